@@ -1,0 +1,89 @@
+#pragma once
+
+// SQLite implementation of the engine interface. Private to the engine library.
+
+#include "Engine.h"
+
+#include <sqlite3.h>
+
+namespace nv {
+
+/// Builds the readable EngineError for the connection's last failure.
+[[noreturn]] void throwSqliteError(sqlite3* db, int code, const QString& context = QString());
+
+/// Turns SQLite's message into the text a client sees (clear texts for length checks and locks).
+QString readableSqliteMessage(sqlite3* db, int code);
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(sqlite3* db, const QString& sql);
+    ~SqliteStatement() override;
+
+    void bind(int position, const QVariant& value) override;
+    void bind(const QString& name, const QVariant& value) override;
+    void bindAll(const QVariantMap& named) override;
+    int parameterCount() const override;
+
+    bool step() override;
+    void reset() override;
+    void clearBindings() override;
+
+    const ColumnList& columns() const override { return m_columns; }
+    QVariant value(int column) const override;
+    ValueKind kind(int column) const override;
+    qint64 int64(int column) const override;
+    double real(int column) const override;
+    QByteArrayView utf8(int column) const override;
+    QByteArrayView bytes(int column) const override;
+
+    qint64 rowsAffected() const override { return m_rowsAffected; }
+    QString sql() const override { return m_sql; }
+
+private:
+    void describeColumns();
+    void settleExpressionTypes();
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+    ColumnList m_columns;
+    QVector<bool> m_typeFromValue; ///< columns without a declared type take it from the first row
+    bool m_stepped = false;
+    bool m_done = false;
+    qint64 m_rowsAffected = 0;
+};
+
+class SqliteConnection final : public Connection {
+public:
+    SqliteConnection(sqlite3* db, QString path);
+    ~SqliteConnection() override;
+
+    std::unique_ptr<Statement> prepare(const QString& jetSql) override;
+    std::unique_ptr<Statement> prepareNative(const QString& sql) override;
+    void executeScript(const QString& nativeSql) override;
+    qint64 lastInsertId() const override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void savepoint(const QString& name) override;
+    void releaseSavepoint(const QString& name) override;
+    void rollbackToSavepoint(const QString& name) override;
+
+    ColumnList tableColumns(const QString& table) override;
+    bool hasTable(const QString& table) override;
+    QString filePath() const override { return m_path; }
+
+private:
+    sqlite3* m_db;
+    QString m_path;
+};
+
+/// Maps a declared column type ("VARCHAR(50)", "DATETIME", ...) to a field type and size.
+void fieldTypeFromDeclared(const char* declared, FieldType& type, int& size);
+
+/// Quotes an identifier for SQLite: "name" with inner quotes doubled.
+QString quoteIdentifier(const QString& name);
+
+} // namespace nv
