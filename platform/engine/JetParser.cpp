@@ -617,6 +617,10 @@ JetParser::Expr JetParser::applyBinary(const Expr& left, const BinaryOperator& o
         if (op.negated)
             m_writer.copyToken();
         m_writer.copyToken();
+        // Jet refuses an empty list; SQLite would quietly match nothing. Keep Jet's answer, so that a
+        // statement built from an empty selection fails instead of showing an empty result.
+        if (m_writer.peek().is(JetPunct::LeftParen) && m_writer.peek(1).is(JetPunct::RightParen))
+            throw EngineError(QStringLiteral("Syntax error in query expression: an IN list is empty."));
         if (m_writer.peek().is(JetPunct::LeftParen))
             right = parseParenthesized();
         else

@@ -1,4 +1,5 @@
 #include "ConnectionString.h"
+#include "JetDateLiteral.h"
 #include "JetTranslator.h"
 #include "SqliteEngine_p.h"
 
@@ -80,6 +81,41 @@ void nvAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_error(ctx, "Data type mismatch in criteria expression.", -1);
 }
 
+/// nv_date(x) / nv_datetime(x): a text written into a date column in the stored date form.
+/// Texts are read as Jet reads date literals; null stays null; numbers pass unchanged; a text that is
+/// no date fails the statement, as Jet refuses it.
+void nvDateText(sqlite3_context* ctx, sqlite3_value* value, bool dateOnly) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, value);
+        return;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                           sqlite3_value_bytes(value))
+                             .trimmed();
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString stored = jetDateLiteralText(text);
+    if (stored.isNull()) {
+        const QByteArray message = QStringLiteral("Data type mismatch: '%1' is not a date.").arg(text).toUtf8();
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
+        return;
+    }
+    if (dateOnly)
+        stored.truncate(10);
+    const QByteArray utf8 = stored.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void nvDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    nvDateText(ctx, argv[0], true);
+}
+
+void nvDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    nvDateText(ctx, argv[0], false);
+}
+
 void runPragmas(sqlite3* db, int busyTimeoutMs) {
     sqlite3_busy_timeout(db, busyTimeoutMs);
     // WAL lets readers and one writer share the file; FULL makes an acknowledged commit durable.
@@ -95,6 +131,10 @@ void runPragmas(sqlite3* db, int busyTimeoutMs) {
 void registerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "nv_add", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvAdd, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(db, "nv_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvDate, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "nv_datetime", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvDateTime,
+                               nullptr, nullptr, nullptr);
 }
 
 /// Owns a raw handle until it is handed to a SqliteConnection.

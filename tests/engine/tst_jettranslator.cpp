@@ -796,6 +796,10 @@ private slots:
                                       << "#13/45/2024#";
         QTest::newRow("unterminated comment") << "select 1 /* note"
                                               << "comment";
+        QTest::newRow("empty in list") << "select MC from BM where ID in ( )"
+                                       << "IN list is empty";
+        QTest::newRow("empty not in list") << "select MC from BM where ID not in ()"
+                                           << "IN list is empty";
         QTest::newRow("empty") << ""
                                << "empty";
         QTest::newRow("blank") << " \r\n\t "
