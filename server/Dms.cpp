@@ -79,12 +79,17 @@ TDatas::TDatas(ServerContext& context)
     : m_context(context), m_conAccounts(context.settings.engine), m_cn(context.settings.engine),
       m_throttle(context.settings.failedLoginDelayMs, context.settings.maxFailedLoginDelayMs),
       m_sessionState(std::make_shared<MainSessionState>()) {
+    RemoteDataModuleCreate();
+}
+
+void TDatas::RemoteDataModuleCreate() {
+    // Only the location of the system database is set: nothing opens before the first request needs it.
     m_conAccounts.setConnectionString(
-        nv::systemConnectionString(context.settings.dataDir, context.settings.engine.databasePassword));
-    m_sessionToken = m_context.sessions.add(m_sessionState);
+        nv::systemConnectionString(m_context.settings.dataDir, m_context.settings.engine.databasePassword));
     m_providers = std::make_unique<ProviderHost>(
         mainObjectProviders(), unavailableMainObjectProviders(),
         [this](ProviderDatabase database) { return databaseAccess(database); });
+    m_sessionToken = m_context.sessions.add(m_sessionState);
 }
 
 TDatas::~TDatas() {
@@ -253,13 +258,13 @@ void TDatas::SetFilter(const QString& component, const QString& filter) {
 }
 
 QVariantList TDatas::GetUsers() {
-    return listUsers(m_cn.connection(), StatementGate(nullptr));
+    return listUsers(m_cn.connection());
 }
 
 QVariantMap TDatas::Login(const QString& code, const QString& password) {
     Connection& connection = m_cn.connection();
     logout(); // a new attempt ends the earlier login, whatever its outcome
-    const std::optional<UserRecord> user = findUser(connection, StatementGate(nullptr), code);
+    const std::optional<UserRecord> user = findUser(connection, code);
     if (!user) {
         m_throttle.failed();
         throw EngineError(msg::unknownUserCode());
@@ -282,8 +287,7 @@ void TDatas::ChangePassword(const QString& oldPassword, const QString& newPasswo
     if (!m_user)
         throw EngineError(msg::loginRequired());
     Connection& connection = m_cn.connection();
-    const StatementGate gate(nullptr);
-    const std::optional<UserRecord> user = findUserById(connection, gate, m_user->id);
+    const std::optional<UserRecord> user = findUserById(connection, m_user->id);
     if (!user)
         throw EngineError(msg::recordChanged());
     if (!PasswordHash::verify(user->passwordHash, oldPassword)) {
@@ -291,7 +295,7 @@ void TDatas::ChangePassword(const QString& oldPassword, const QString& newPasswo
         throw EngineError(msg::wrongOldPassword());
     }
     m_throttle.succeeded();
-    storePasswordHash(connection, gate, user->id,
+    storePasswordHash(connection, user->id,
                       PasswordHash::make(newPassword, m_context.settings.passwordIterations));
 }
 
@@ -316,7 +320,7 @@ void TDatas::DeleteAccount(const QString& code, const QString& sysPassword) {
         std::optional<UserRecord> sys;
         {
             auto connection = openDatabase(database, m_context.settings.engine);
-            sys = findUser(*connection, StatementGate(nullptr), QStringLiteral("SYS"));
+            sys = findUser(*connection, QStringLiteral("SYS"));
         }
         if (!sys) {
             m_throttle.failed();

@@ -85,6 +85,8 @@ public:
     bool accountDatabaseOpen() const { return m_cn.isOpen(); }
 
 private:
+    /// Sets the system database's location, builds the providers and registers the session.
+    void RemoteDataModuleCreate();
     void requireLogin(RequestKind kind, const QString& name) const;
     void publishState();
     void logout();

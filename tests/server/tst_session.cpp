@@ -238,9 +238,10 @@ private slots:
         QCOMPARE(errorOf([&] { other.Login(QStringLiteral("SYS"), QStringLiteral("新密码1")); }),
                  msg::wrongPassword());
         other.Login(QStringLiteral("SYS"), QStringLiteral("n2"));
-        // Neither password is anywhere in the log or the table.
+        // Nothing about passwords reaches the statement log.
         const QString log = context().log.text();
-        QVERIFY(!log.contains(QLatin1String("新密码1")) && !log.contains(QLatin1String("n2'")));
+        QVERIFY(!log.contains(QLatin1String("新密码1")) &&
+                !log.contains(QLatin1String("uPwdHash"), Qt::CaseInsensitive));
         const QString stored =
             m_fixture->openAccount(code)
                 ->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode='SYS'"))
@@ -401,9 +402,11 @@ private slots:
         const QString code = m_fixture->newAccount();
         auto datas = m_fixture->loginAsSys(code);
         QCOMPARE(errorOf([&] { datas->DeleteAccount(code, QString()); }), msg::accountInUse());
-        QVERIFY(accountCodes().contains(code));
-        // From another connection it can go.
+        // Nor from another connection while this one has it chosen.
         TDatas other(context());
+        QCOMPARE(errorOf([&] { other.DeleteAccount(code, QString()); }), msg::accountInUse());
+        QVERIFY(accountCodes().contains(code));
+        datas.reset();
         other.DeleteAccount(code, QString());
         QVERIFY(!accountCodes().contains(code));
     }
