@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 #include <stdexcept>
+#include <vector>
 
 namespace nv::bench {
 
@@ -24,26 +25,26 @@ ReadTimes readEngineRaw(Connection& connection, const QString& jetSql) {
     timer.start();
     auto statement = connection.prepare(jetSql);
     const int columns = statement->columnCount();
+    std::vector<RawValue> row(static_cast<size_t>(columns));
     quint64 sum = 0;
     while (statement->step()) {
         if (times.rows++ == 0)
             times.firstRowMs = elapsedMs(timer);
-        for (int i = 0; i < columns; ++i) {
-            switch (statement->kind(i)) {
+        statement->rawRow(row.data());
+        for (const RawValue& value : row) {
+            switch (value.kind) {
             case ValueKind::Null:
                 sum = mix(sum, 0);
                 break;
             case ValueKind::Integer:
-                sum = mix(sum, quint64(statement->int64(i)));
+                sum = mix(sum, quint64(value.integer));
                 break;
             case ValueKind::Float:
-                sum = mix(sum, quint64(qint64(statement->real(i))));
+                sum = mix(sum, quint64(qint64(value.real)));
                 break;
             case ValueKind::Text:
-                sum = mix(sum, quint64(statement->utf8(i).size()));
-                break;
             case ValueKind::Blob:
-                sum = mix(sum, quint64(statement->bytes(i).size()));
+                sum = mix(sum, quint64(value.data.size()));
                 break;
             }
         }

@@ -16,6 +16,15 @@ namespace nv {
 /// Storage class of one value of the current row, as the engine holds it.
 enum class ValueKind : std::uint8_t { Null, Integer, Float, Text, Blob };
 
+/// One value of the current row as stored, for readers that encode rows without conversion.
+/// Text and blob pointers are valid until the next step() or reset().
+struct RawValue {
+    ValueKind kind = ValueKind::Null;
+    qint64 integer = 0;          ///< Integer
+    double real = 0;             ///< Float
+    QByteArrayView data;         ///< Text (UTF-8) or Blob
+};
+
 /// A prepared statement. Owns the engine's statement handle and releases it when destroyed.
 /// Use: bind parameters, then step() until it returns false; reset() to run it again.
 class Statement {
@@ -52,6 +61,9 @@ public:
     /// Text as UTF-8, valid until the next step() or reset().
     virtual QByteArrayView utf8(int column) const = 0;
     virtual QByteArrayView bytes(int column) const = 0;
+    /// The whole current row at once (columnCount() values): one call per row instead of one per
+    /// value, for packet encoders and bulk readers.
+    virtual void rawRow(RawValue* out) const = 0;
 
     /// Rows changed by the last run of an INSERT, UPDATE or DELETE.
     virtual qint64 rowsAffected() const = 0;

@@ -35,6 +35,7 @@ public:
     double real(int column) const override;
     QByteArrayView utf8(int column) const override;
     QByteArrayView bytes(int column) const override;
+    void rawRow(RawValue* out) const override;
 
     qint64 rowsAffected() const override { return m_rowsAffected; }
     QString sql() const override { return m_sql; }

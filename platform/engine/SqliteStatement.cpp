@@ -215,6 +215,38 @@ QByteArrayView SqliteStatement::bytes(int column) const {
     return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
 }
 
+void SqliteStatement::rawRow(RawValue* out) const {
+    const int count = int(m_columns.size());
+    for (int i = 0; i < count; ++i) {
+        RawValue& v = out[i];
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            v.kind = ValueKind::Integer;
+            v.integer = sqlite3_column_int64(m_stmt, i);
+            break;
+        case SQLITE_FLOAT:
+            v.kind = ValueKind::Float;
+            v.real = sqlite3_column_double(m_stmt, i);
+            break;
+        case SQLITE_TEXT: {
+            v.kind = ValueKind::Text;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+            v.data = QByteArrayView(text, sqlite3_column_bytes(m_stmt, i));
+            break;
+        }
+        case SQLITE_BLOB: {
+            v.kind = ValueKind::Blob;
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+            v.data = QByteArrayView(data, sqlite3_column_bytes(m_stmt, i));
+            break;
+        }
+        default:
+            v.kind = ValueKind::Null;
+            break;
+        }
+    }
+}
+
 QVariant SqliteStatement::value(int column) const {
     const ValueKind stored = kind(column);
     if (stored == ValueKind::Null)

@@ -164,6 +164,17 @@ private slots:
             QCOMPARE(select->value(i), values[i].typeId() == QMetaType::Int ? QVariant(values[i].toLongLong())
                                                                             : values[i]);
         QCOMPARE(select->value(10), QVariant(qint64(1)));
+        // The whole-row accessor gives the stored values the per-column ones give.
+        std::vector<RawValue> raw(size_t(select->columnCount()));
+        select->rawRow(raw.data());
+        for (int i = 0; i < select->columnCount(); ++i) {
+            QCOMPARE(int(raw[size_t(i)].kind), int(select->kind(i)));
+            if (raw[size_t(i)].kind == ValueKind::Text)
+                QCOMPARE(raw[size_t(i)].data, select->utf8(i));
+            if (raw[size_t(i)].kind == ValueKind::Integer)
+                QCOMPARE(raw[size_t(i)].integer, select->int64(i));
+        }
+        QCOMPARE(raw[9].data, QByteArrayView(picture));
         QVERIFY(!select->step());
     }
 
