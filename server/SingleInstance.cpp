@@ -67,8 +67,12 @@ SingleInstance::SingleInstance(const QString& dataDir) : m_path(QDir(dataDir).fi
         }
     }
     const QByteArray pid = QByteArray::number(qint64(getpid())) + '\n';
-    if (ftruncate(m_fd, 0) != 0 || pwrite(m_fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
-        throw std::runtime_error("cannot write the lock file " + m_path.toStdString());
+    if (ftruncate(m_fd, 0) != 0 || pwrite(m_fd, pid.constData(), size_t(pid.size()), 0) != pid.size()) {
+        const std::string reason = std::strerror(errno);
+        ::close(m_fd); // the destructor does not run for a constructor that throws
+        m_fd = -1;
+        throw std::runtime_error("cannot write the lock file " + m_path.toStdString() + ": " + reason);
+    }
 }
 
 SingleInstance::~SingleInstance() {

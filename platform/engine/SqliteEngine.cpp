@@ -185,6 +185,9 @@ std::unique_ptr<Connection> openWithPassword(const QString& path, const QString&
                               .arg(path, QString::fromUtf8(sqlite3_errmsg(handle.db))));
     }
     sqlite3_extended_result_codes(handle.db, 1);
+    // Wait for locks from the first read on: another connection closing the same file holds one
+    // briefly, and the password check must not fail because of it.
+    sqlite3_busy_timeout(handle.db, settings.busyTimeoutMs);
     const QString stored = readStoredPasswordHash(handle.db, path);
     if (!passwordMatches(stored, password))
         throw EngineError(QStringLiteral("Not a valid password."));

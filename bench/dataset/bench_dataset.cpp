@@ -1,0 +1,218 @@
+// Dataset benchmark. Generates a register of demo items with a fixed seed, serves it from a listener
+// in this process (on its own thread) and prints, for the client dataset reading it over loopback:
+// the time to open the register query with packets of 50 rows and have the first 50 rows as a grid
+// shows them; the time to fetch every row; the peak memory of holding all rows beside the raw size
+// of their values; the time to sort 100,000 rows (and the whole register) by item name. Figures only:
+// nothing here passes or fails.
+//
+// Usage: bench_dataset [ITEMS]   (or NV_BENCH_ITEMS; default 1,000,000)
+//        NV_BENCH_RUNS (open and sort runs, default 5; medians are printed)
+
+#include "BenchServer.h"
+#include "MemoryStatus.h"
+#include "dataset/ClientDataSet.h"
+#include "wire/RemoteConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace nv;
+using namespace nv::bench;
+
+namespace {
+
+constexpr quint32 kSeed = 20260630;
+constexpr int kGridRows = 50;
+constexpr int kSortRows = 100000;
+const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
+
+void say(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int settingOf(const char* variable, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+int itemCount(const QStringList& arguments) {
+    bool ok = false;
+    if (arguments.size() > 1) {
+        const int items = arguments.at(1).toInt(&ok);
+        if (ok && items > 0)
+            return items;
+    }
+    return settingOf("NV_BENCH_ITEMS", 1000000);
+}
+
+double elapsedMs(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(QVector<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QString megabytes(qint64 bytes) {
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MiB");
+}
+
+QString msText(double ms) {
+    return QString::number(ms, 'f', ms < 100 ? 2 : 0) + QStringLiteral(" ms");
+}
+
+std::unique_ptr<ClientDataSet> registerDataSet(wire::RemoteConnection& connection, const QString& sql) {
+    auto dataSet = std::make_unique<ClientDataSet>(QStringLiteral("ZC_Item"));
+    dataSet->setRemoteServer(&connection);
+    dataSet->setProviderName(QStringLiteral("pTmpl"));
+    dataSet->setCommandText(sql);
+    dataSet->setPacketRecords(kGridRows);
+    return dataSet;
+}
+
+/// Reads the first rows as a grid shows them: the display text of every field.
+qint64 showRows(const ClientDataSet& dataSet, int rows) {
+    qint64 characters = 0;
+    for (int row = 0; row < std::min(rows, dataSet.recordCount()); ++row)
+        for (int field = 0; field < dataSet.fieldCount(); ++field)
+            characters += dataSet.displayTextAt(row, field).size();
+    return characters;
+}
+
+/// The raw size of the values: UTF-8 bytes of texts, bytes of blobs, 8 per number, date or flag.
+qint64 rawSize(const ClientDataSet& dataSet) {
+    qint64 bytes = 0;
+    for (int row = 0; row < dataSet.recordCount(); ++row) {
+        for (int field = 0; field < dataSet.fieldCount(); ++field) {
+            const QVariant value = dataSet.valueAt(row, field);
+            if (!value.isValid() || value.isNull())
+                continue;
+            switch (value.typeId()) {
+            case QMetaType::QString:
+                bytes += value.toString().toUtf8().size();
+                break;
+            case QMetaType::QByteArray:
+                bytes += value.toByteArray().size();
+                break;
+            default:
+                bytes += 8;
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int items = itemCount(QCoreApplication::arguments());
+    const int runs = settingOf("NV_BENCH_RUNS", 5);
+    say(QStringLiteral("Norvik dataset benchmark: %1 items (seed %2), Qt %3, medians of %4 runs")
+            .arg(items)
+            .arg(kSeed)
+            .arg(QString::fromLatin1(qVersion()))
+            .arg(runs));
+    try {
+        BenchServer server(items, kSeed);
+        say(QStringLiteral("demo generation            %1 s").arg(server.generationMs() / 1000.0, 0, 'f', 1));
+        server.start();
+        wire::RemoteConnection connection;
+        connection.setTimeout(600000);
+        connection.connectTo(QStringLiteral("127.0.0.1"), server.port(), QLatin1String(wire::kMainObjectName),
+                             QLatin1String(wire::kMainObjectGuid));
+        connection.call(QStringLiteral("ConnectAct"), {QString(), server.account(), QString(), QString()});
+        connection.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+
+        // 1. Open with packets of 50 and show the first 50 rows.
+        QVector<double> openTimes;
+        for (int run = 0; run < runs; ++run) {
+            auto dataSet = registerDataSet(connection, kRegisterQuery);
+            QElapsedTimer timer;
+            timer.start();
+            dataSet->open();
+            showRows(*dataSet, kGridRows);
+            openTimes.append(elapsedMs(timer));
+        }
+        say(QString());
+        say(QStringLiteral("\"%1\", packets of %2 rows").arg(kRegisterQuery).arg(kGridRows));
+        say(QStringLiteral("  open and show the first %1 rows   %2 (first run %3)")
+                .arg(kGridRows)
+                .arg(msText(median(openTimes)), msText(openTimes.value(0))));
+
+        // 2. Every row: time, and the memory of holding them.
+        const bool peakReset = resetPeakResident();
+        const qint64 before = residentBytes();
+        auto all = registerDataSet(connection, kRegisterQuery);
+        QElapsedTimer timer;
+        timer.start();
+        all->open();
+        all->fetchAll();
+        const double fetchMs = elapsedMs(timer);
+        const qint64 peak = peakResidentBytes();
+        const qint64 after = residentBytes();
+        say(QStringLiteral("  fetch every row                   %1 s for %2 rows (%3 rows/s, %4 fields each)")
+                .arg(fetchMs / 1000.0, 0, 'f', 2)
+                .arg(all->recordCount())
+                .arg(qint64(all->recordCount() / (fetchMs / 1000.0)))
+                .arg(all->fieldCount()));
+        const qint64 raw = rawSize(*all);
+        const qint64 held = all->storageBytes();
+        say(QStringLiteral("  raw size of the values            %1 (UTF-8 texts, 8 bytes per number or date)")
+                .arg(megabytes(raw)));
+        say(QStringLiteral("  rows as the dataset holds them    %1 (%2 x raw)")
+                .arg(megabytes(held))
+                .arg(double(held) / double(std::max<qint64>(raw, 1)), 0, 'f', 2));
+        say(QStringLiteral(
+                "  peak resident growth              %1 (%2 x raw; VmHWM %3, VmRSS %4 before, %5 after%6)")
+                .arg(megabytes(peak - before))
+                .arg(double(peak - before) / double(std::max<qint64>(raw, 1)), 0, 'f', 2)
+                .arg(megabytes(peak), megabytes(before), megabytes(after),
+                     peakReset ? QString() : QStringLiteral(", peak could not be reset")));
+        say(QStringLiteral(
+            "  (the server shares this process: its packets and caches are in these figures)"));
+
+        // 3. Sorting by item name: 100,000 rows, then the whole register.
+        const int sortRows = std::min(items, kSortRows);
+        auto hundred = registerDataSet(connection, QStringLiteral("select top %1 * from zc_Item order by "
+                                                                  "ItemType,ItemNO")
+                                                       .arg(sortRows));
+        hundred->open();
+        hundred->fetchAll();
+        QVector<double> sortTimes;
+        for (int run = 0; run < runs; ++run) {
+            hundred->setIndexFieldNames(QString());
+            QElapsedTimer sortTimer;
+            sortTimer.start();
+            hundred->setIndexFieldNames(QStringLiteral("ItemName"));
+            sortTimes.append(elapsedMs(sortTimer));
+        }
+        QElapsedTimer fullTimer;
+        fullTimer.start();
+        all->setIndexFieldNames(QStringLiteral("ItemName"));
+        const double fullSortMs = elapsedMs(fullTimer);
+        say(QString());
+        say(QStringLiteral("sort by ItemName"));
+        say(QStringLiteral("  %1 rows                      %2")
+                .arg(sortRows, 7)
+                .arg(msText(median(sortTimes))));
+        say(QStringLiteral("  %1 rows                      %2 (one run)")
+                .arg(all->recordCount(), 7)
+                .arg(msText(fullSortMs)));
+        connection.disconnect();
+    } catch (const std::exception& error) {
+        say(QStringLiteral("benchmark failed: ") + QString::fromStdString(error.what()));
+        return 1;
+    }
+    return 0;
+}

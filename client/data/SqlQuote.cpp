@@ -1,0 +1,11 @@
+#include "SqlQuote.h"
+
+namespace nv {
+
+QString QuotedStr(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace nv

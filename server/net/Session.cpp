@@ -1,0 +1,79 @@
+#include "Session.h"
+
+#include "FrameChannel.h"
+#include "RequestDispatcher.h"
+#include "wire/AnswerCodec.h"
+#include "wire/WireError.h"
+
+#include <QTcpSocket>
+#include <unistd.h>
+
+namespace nv {
+
+Session::Session(ServerContext& context, qintptr socketDescriptor, const ListenerSettings& settings,
+                 std::function<void()> ended)
+    : m_context(context), m_descriptor(socketDescriptor), m_settings(settings), m_ended(std::move(ended)) {
+    setObjectName(QStringLiteral("NvSession"));
+}
+
+Session::~Session() {
+    requestStop();
+    wait();
+}
+
+void Session::run() {
+    try {
+        serve();
+    } catch (...) {
+        // serve() answers every failure itself; nothing may escape the thread and end the server.
+        qWarning("NvServer: %s", qPrintable(errorAnswerText(std::current_exception())));
+    }
+    if (m_ended)
+        m_ended();
+}
+
+void Session::serve() {
+    QTcpSocket socket;
+    if (!socket.setSocketDescriptor(m_descriptor)) {
+        ::close(int(m_descriptor));
+        return;
+    }
+    // Requests and answers alternate: small frames must not wait for acknowledgements.
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    FrameChannel channel(socket, m_settings.maxFrameSize, m_settings.idleTimeoutMs, m_stop);
+    // Declared after the socket: the object goes first, still on this thread.
+    RequestDispatcher dispatcher(m_context, m_settings.maxFrameSize);
+    const RequestDispatcher::Send send = [&channel](const QByteArray& payload) {
+        return channel.send(payload);
+    };
+
+    for (;;) {
+        QByteArray payload;
+        FrameChannel::Read status = FrameChannel::Read::Closed;
+        try {
+            status = channel.read(payload);
+        } catch (const wire::ProtocolError& error) {
+            // An oversized frame: the rest of the stream cannot be read.
+            channel.send(wire::encodeErrorAnswer(error.message()));
+            channel.closeGracefully();
+            return;
+        }
+        switch (status) {
+        case FrameChannel::Read::Frame:
+            if (!dispatcher.handle(payload, send)) {
+                channel.closeGracefully();
+                return;
+            }
+            break;
+        case FrameChannel::Read::Idle:
+            channel.closeGracefully();
+            return;
+        case FrameChannel::Read::Closed:
+        case FrameChannel::Read::Stopped:
+            channel.abort();
+            return;
+        }
+    }
+}
+
+} // namespace nv

@@ -1,0 +1,389 @@
+// The server's side of the protocol over real sockets: bad input of every kind gets a clear answer
+// without harming other connections or any database; frame, idle and connection limits; stopping the
+// listener with clients connected.
+
+#include "NetServer.h"
+#include "server/ServerMessages.h"
+#include "wire/AnswerCodec.h"
+#include "wire/RequestCodec.h"
+
+#include <QTcpSocket>
+#include <QTest>
+#include <optional>
+
+using namespace nv;
+using namespace nv::test;
+
+namespace {
+
+/// A client that writes any bytes it is given and reads answers frame by frame.
+class RawClient {
+public:
+    explicit RawClient(quint16 port) {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        m_socket.waitForConnected(10000);
+    }
+
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+    void send(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        m_socket.waitForBytesWritten(10000);
+    }
+    void send(const wire::Request& request) { send(wire::makeFrame(wire::encodeRequest(request))); }
+
+    /// The next answer frame, or none when the connection closed (or nothing came) first.
+    std::optional<QByteArray> answer(int timeoutMs = 10000) {
+        QByteArray payload;
+        if (wire::readFrame(m_socket, m_reader, QDeadlineTimer(timeoutMs), payload) !=
+            wire::ReadStatus::Frame)
+            return std::nullopt;
+        return payload;
+    }
+
+    /// Whether the server closes the connection within the time, without sending anything more.
+    bool closedByServer(int timeoutMs = 10000) {
+        QByteArray payload;
+        return wire::readFrame(m_socket, m_reader, QDeadlineTimer(timeoutMs), payload) ==
+               wire::ReadStatus::Closed;
+    }
+
+    void close() { m_socket.abort(); }
+
+private:
+    QTcpSocket m_socket;
+    wire::FrameReader m_reader;
+};
+
+/// An answer as "value:<result>" or "error:<message>", so that a table can name either.
+QString answerText(const std::optional<QByteArray>& payload) {
+    if (!payload)
+        return QStringLiteral("(no answer)");
+    try {
+        return QStringLiteral("value:") + wire::decodeValueAnswer(*payload).toString();
+    } catch (const wire::RemoteError& e) {
+        return QStringLiteral("error:") + e.message();
+    } catch (const wire::ProtocolError& e) {
+        return QStringLiteral("unreadable:") + e.message();
+    }
+}
+
+wire::HelloRequest mainHello() {
+    return {QLatin1String(wire::kMainObjectName),
+            QLatin1String(wire::kMainObjectGuid),
+            wire::kProtocolVersion,
+            {}};
+}
+
+QByteArray frame(const QByteArray& payload) {
+    return wire::makeFrame(payload);
+}
+
+QByteArray request(const wire::Request& r) {
+    return frame(wire::encodeRequest(r));
+}
+
+wire::CallRequest callRequest(const QString& name, const QVariantList& args = {}) {
+    return {name, args};
+}
+
+/// How far a raw connection gets before the bad input is sent.
+enum class Setup { None, Hello, Account, Login };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestNetProtocol : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServerFixture> m_fixture;
+    std::unique_ptr<NetServer> m_server;
+    QString m_code;
+
+    void prepare(RawClient& client, Setup setup) {
+        if (setup == Setup::None)
+            return;
+        client.send(mainHello());
+        QVERIFY(answerText(client.answer()).startsWith(QLatin1String("value:")));
+        if (setup == Setup::Hello)
+            return;
+        client.send(callRequest(QStringLiteral("ConnectAct"), {QString(), m_code, QString(), QString()}));
+        QCOMPARE(answerText(client.answer()), QStringLiteral("value:0"));
+        if (setup == Setup::Account)
+            return;
+        client.send(callRequest(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()}));
+        QVERIFY(answerText(client.answer()).startsWith(QLatin1String("value:")));
+    }
+
+private slots:
+    void initTestCase() {
+        m_fixture = std::make_unique<ServerFixture>();
+        QVERIFY(m_fixture->isValid());
+        m_code = m_fixture->newAccount();
+        auto db = m_fixture->openAccount(m_code);
+        auto insert =
+            db->prepareNative(QStringLiteral("insert into zc_Item (ItemNO, ItemName, BZ) values (?, ?, ?)"));
+        for (int i = 1; i <= 120; ++i) {
+            insert->reset();
+            insert->bind(1, QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')));
+            insert->bind(2, QStringLiteral("档案名称%1").arg(i));
+            insert->bind(3, QStringLiteral("备注备注备注备注"));
+            insert->step();
+        }
+        m_server = std::make_unique<NetServer>(*m_fixture);
+        QVERIFY2(m_server->isListening(), qPrintable(m_server->startError()));
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+    void badInput_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("answer"); ///< the start of answerText()
+        QTest::addColumn<bool>("closes");
+
+        const QByteArray hello = wire::encodeRequest(mainHello());
+        wire::HelloRequest unknownObject = mainHello();
+        unknownObject.objectName = QStringLiteral("Zorbat.nothing");
+        wire::HelloRequest otherGuid = mainHello();
+        otherGuid.objectGuid = QLatin1String(wire::kReportObjectGuid);
+        wire::HelloRequest otherVersion = mainHello();
+        otherVersion.version = wire::kProtocolVersion + 1;
+        wire::OpenRequest noRows;
+        noRows.provider = QStringLiteral("pTmp");
+        noRows.sql = QStringLiteral("select * from zc_item");
+        noRows.packetRows = 0;
+        wire::OpenRequest unknownProvider = noRows;
+        unknownProvider.provider = QStringLiteral("pNothing");
+        unknownProvider.packetRows = -1;
+        wire::OpenRequest beforeLogin = noRows;
+        beforeLogin.packetRows = -1;
+
+        const QString protocolError = QStringLiteral("error:protocol error");
+        // Frames that cannot be read: answered with a protocol error, then the connection is closed.
+        QTest::newRow("truncated CBOR")
+            << Setup::None << frame(hello.left(hello.size() / 2)) << protocolError << true;
+        QTest::newRow("invalid CBOR")
+            << Setup::Hello << frame(QByteArray("\xff\xfe\xfd", 3)) << protocolError << true;
+        QTest::newRow("trailing bytes")
+            << Setup::Hello << frame(wire::encodeRequest(wire::ByeRequest{}) + '\0') << protocolError << true;
+        QTest::newRow("empty frame") << Setup::Hello << QByteArray(4, '\0') << protocolError << true;
+        QTest::newRow("oversized frame") << Setup::Hello
+                                         << QByteArray("\x7f\xff\xff\xff"
+                                                       "abc",
+                                                       7)
+                                         << protocolError << true;
+        QTest::newRow("not a map") << Setup::Hello << frame(QByteArray("\x01", 1)) << protocolError << true;
+        QTest::newRow("unknown request") << Setup::Hello
+                                         << frame(QByteArray("\xa1\x63req\x65"
+                                                             "dance"))
+                                         << protocolError << true;
+        QTest::newRow("packet size 0") << Setup::Login << request(noRows) << protocolError << true;
+        // The object must be named first, and correctly.
+        QTest::newRow("request before hello") << Setup::None << request(callRequest("GetServerDate"))
+                                              << "error:The first request of a connection" << true;
+        QTest::newRow("unknown object")
+            << Setup::None << request(unknownObject) << "error:Unknown server object" << true;
+        QTest::newRow("GUID of the other object")
+            << Setup::None << request(otherGuid) << "error:Unknown server object" << true;
+        QTest::newRow("other protocol version")
+            << Setup::None << request(otherVersion) << "error:Unsupported protocol version" << true;
+        // Requests the object refuses: an error answer, and the connection goes on.
+        QTest::newRow("second hello")
+            << Setup::Hello << request(mainHello())
+            << "error:The server object of this connection has already been named" << false;
+        QTest::newRow("request before login")
+            << Setup::Account << request(beforeLogin) << "error:" + msg::loginRequired() << false;
+        QTest::newRow("unknown provider") << Setup::Login << request(unknownProvider)
+                                          << "error:" + msg::providerNotFound("pNothing") << false;
+        QTest::newRow("unknown operation")
+            << Setup::Login << request(callRequest("Dance")) << "error:Unknown name \"Dance\"" << false;
+        QTest::newRow("fetch without open") << Setup::Login << request(wire::FetchRequest{"pTmpl", 1})
+                                            << "error:" + msg::closedDataset() << false;
+        QTest::newRow("wrong password") << Setup::Account << request(callRequest("Login", {"SYS", "wrong"}))
+                                        << "error:" + msg::wrongPassword() << false;
+        QTest::newRow("unknown user with a quote")
+            << Setup::Account << request(callRequest("Login", {"O'Brien", ""}))
+            << "error:" + msg::unknownUserCode() << false;
+        QTest::newRow("ConnectAct ../x")
+            << Setup::Hello << request(callRequest("ConnectAct", {"", "../x", "", ""})) << "value:-1"
+            << false;
+        QTest::newRow("CreateAccount ../x")
+            << Setup::Hello << request(callRequest("CreateAccount", {"../x", "x", ""}))
+            << "error:帐套代码“../x”无效" << false;
+        QTest::newRow("DeleteAccount ../x")
+            << Setup::Hello << request(callRequest("DeleteAccount", {"../x", ""}))
+            << "error:帐套代码“../x”无效" << false;
+    }
+
+    void badInput() {
+        QFETCH(Setup, setup);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+
+        auto bystander = m_server->loginAsSys(m_code);
+        const QByteArray before = databaseFingerprint(*m_fixture);
+        {
+            RawClient client(m_server->port());
+            QVERIFY(client.isConnected());
+            prepare(client, setup);
+            client.send(bytes);
+            const QString text = answerText(client.answer());
+            QVERIFY2(text.startsWith(answer), qPrintable(text));
+            if (closes) {
+                QVERIFY(client.closedByServer());
+            } else {
+                client.send(callRequest(QStringLiteral("GetServerDate")));
+                QVERIFY(answerText(client.answer()).startsWith(QLatin1String("value:20")));
+            }
+        }
+        // The connection's session has ended; other connections go on, and no database changed.
+        QTRY_COMPARE(m_server->activeSessions(), 1);
+        QCOMPARE(bystander->call(QStringLiteral("GetServerDate")).toString().size(), 10);
+        auto newcomer = m_server->loginAsSys(m_code);
+        QVERIFY(!newcomer->open(netOpen("pTmp", "select count(*) as n from zc_item")).rows.isEmpty());
+        QCOMPARE(databaseFingerprint(*m_fixture), before);
+        bystander.reset();
+        newcomer.reset();
+        QTRY_COMPARE(m_server->activeSessions(), 0);
+    }
+
+    void packetsStayUnderTheFrameLimit() {
+        ListenerSettings settings;
+        settings.maxFrameSize = 4096;
+        NetServer server(*m_fixture, settings);
+        QVERIFY(server.isListening());
+        auto client = server.loginAsSys(m_code);
+        client->setMaxFrameSize(4096); // a larger answer would fail the client's read
+        const wire::OpenRequest all = netOpen(
+            "pTmp", "select ItemNO, ItemName, BZ from zc_item where ItemNO like 'P%' order by ItemNO");
+        wire::OpenAnswer answer = client->open(all);
+        QVERIFY(!answer.last); // ended early although every row was asked for
+        QVERIFY(answer.rows.size() > 10);
+        QVector<wire::Row> rows = answer.rows;
+        for (bool last = false; !last;) {
+            const wire::FetchAnswer next = client->fetch(all.provider);
+            rows += next.rows;
+            last = next.last;
+        }
+        QCOMPARE(rows.size(), 120);
+        QCOMPARE(rows.last()[0].toString(), QStringLiteral("P120"));
+
+        // A single row larger than a frame cannot travel: the request fails, the connection stays.
+        try {
+            client->open(
+                netOpen("pTmp", "select hex(zeroblob(3000)) as big from zc_item where ItemNO = 'P001'"));
+            QFAIL("a row larger than a frame was sent");
+        } catch (const wire::RemoteError& e) {
+            QVERIFY2(!e.connectionLost(), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QLatin1String("A row of this result is larger")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(client->call(QStringLiteral("GetServerDate")).toString().size(), 10);
+        client.reset();
+        QTRY_COMPARE(server.activeSessions(), 0);
+    }
+
+    void idleConnectionsAreClosed() {
+        ListenerSettings settings;
+        settings.idleTimeoutMs = 600;
+        NetServer server(*m_fixture, settings);
+        QVERIFY(server.isListening());
+
+        auto silent = server.connect();
+        RawClient halfFrame(server.port());
+        prepare(halfFrame, Setup::Hello);
+        halfFrame.send(QByteArray("\0\0\0\x64"
+                                  "0123456789",
+                                  14)); // 10 of 100 announced bytes
+        QVERIFY(halfFrame.closedByServer(5000));
+
+        QTest::qWait(1500);
+        try {
+            silent->call(QStringLiteral("GetServerDate"));
+            QFAIL("an idle connection was kept open");
+        } catch (const wire::RemoteError& e) {
+            QVERIFY(e.connectionLost());
+        }
+        QTRY_COMPARE(server.activeSessions(), 0);
+
+        // A busy connection is not idle.
+        auto busy = server.connect();
+        for (int i = 0; i < 8; ++i) {
+            QTest::qWait(200);
+            QCOMPARE(busy->call(QStringLiteral("GetServerDate")).toString().size(), 10);
+        }
+    }
+
+    void clientGoneInTheMiddleOfAFrame() {
+        RawClient client(m_server->port());
+        prepare(client, Setup::Hello);
+        QTRY_COMPARE(m_server->activeSessions(), 1);
+        client.send(QByteArray("\0\0\0\x64"
+                               "01234",
+                               9));
+        client.close();
+        QTRY_COMPARE(m_server->activeSessions(), 0);
+    }
+
+    void connectionLimit() {
+        ListenerSettings settings;
+        settings.maxConnections = 2;
+        NetServer server(*m_fixture, settings);
+        QVERIFY(server.isListening());
+        QVector<int> counts;
+        QObject receiver; // on this thread: the counts arrive queued
+        QObject::connect(server.listener(), &Listener::sessionCountChanged, &receiver,
+                         [&counts](int count) { counts.append(count); });
+
+        auto first = server.connect();
+        auto second = server.connect();
+        try {
+            server.connect();
+            QFAIL("a connection above the limit was served");
+        } catch (const wire::RemoteError& e) {
+            QCOMPARE(e.message(), QStringLiteral("服务器连接数已满"));
+        }
+        QCOMPARE(first->call(QStringLiteral("GetServerDate")).toString().size(), 10);
+        first.reset();
+        QTRY_COMPARE(server.activeSessions(), 1);
+        auto third = server.connect();
+        QCOMPARE(third->call(QStringLiteral("GetServerDate")).toString().size(), 10);
+        second.reset();
+        third.reset();
+        QTRY_COMPARE(server.activeSessions(), 0);
+        QTRY_VERIFY(!counts.isEmpty() && counts.last() == 0);
+        QVERIFY(counts.contains(2));
+    }
+
+    void stopEndsEverySession() {
+        NetServer server(*m_fixture);
+        QVERIFY(server.isListening());
+        auto reading = server.loginAsSys(m_code);
+        QVERIFY(!reading->open(netOpen("pTmp", "select ItemNO from zc_item", 10)).last);
+        auto waiting = server.connect();
+        QTRY_COMPARE(server.activeSessions(), 2);
+        server.stop();
+        QCOMPARE(server.activeSessions(), 0);
+        for (auto* client : {reading.get(), waiting.get()}) {
+            try {
+                client->call(QStringLiteral("GetServerDate"));
+                QFAIL("a session outlived the listener");
+            } catch (const wire::RemoteError& e) {
+                QVERIFY(e.connectionLost());
+            }
+        }
+        try {
+            server.connect();
+            QFAIL("a stopped listener accepted a connection");
+        } catch (const wire::RemoteError& e) {
+            QVERIFY(e.connectionLost());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetProtocol)
+#include "tst_netprotocol.moc"
