@@ -1,5 +1,7 @@
 #include "ColumnRoles.h"
 
+#include "WithheldColumns.h"
+
 #include <QSet>
 
 namespace nv {
@@ -13,7 +15,7 @@ bool listed(const QStringList& list, const QString& name) {
 } // namespace
 
 QVector<ColumnRole> columnRoles(const ProviderDef& provider, const QStringList& names,
-                                const ColumnList& baseColumns) {
+                                const ColumnList& baseColumns, const QString& baseTable) {
     QVector<ColumnRole> roles(names.size());
     QSet<QString> seen;
     // The key columns: listed keys, else listed locating columns, else the table's primary key.
@@ -37,9 +39,11 @@ QVector<ColumnRole> columnRoles(const ProviderDef& provider, const QStringList& 
         role.baseType = base.type;
         role.autoNumber = base.type == FieldType::AutoNumber || base.has(ColumnAutoNumber);
         role.lob = base.type == FieldType::Blob || base.type == FieldType::Memo;
-        const bool notWritten = listed(provider.notWritten, names[i]);
+        role.withheld = isWithheldColumn(baseTable, base.name);
+        const bool notWritten = role.withheld || listed(provider.notWritten, names[i]);
         role.update = !notWritten && !role.autoNumber;
-        role.key = !role.lob && (keyList.isEmpty() ? base.has(ColumnKey) : listed(keyList, names[i]));
+        role.key = !role.lob && !role.withheld &&
+                   (keyList.isEmpty() ? base.has(ColumnKey) : listed(keyList, names[i]));
         if (provider.mode == UpdateMode::All)
             role.where = !role.lob && !notWritten &&
                          (provider.locating.isEmpty() || listed(provider.locating, names[i]));

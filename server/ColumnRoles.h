@@ -18,13 +18,15 @@ struct ColumnRole {
     bool key = false;        ///< flagged "key" in column descriptions
     bool autoNumber = false; ///< assigned by the database on insert
     bool lob = false;        ///< blob or memo column of the base table (sent on request, never locates)
+    bool withheld = false;   ///< its values never leave the server: never written, never locates
 };
 
 /// The roles of the columns `names` (a result's or a change set's columns, in their order) of a provider
-/// whose query has the base table described by `baseColumns` (empty when the base table is unknown).
-/// Names compare without regard to case; a name that appears twice has its role only the first time.
+/// whose query has the base table `baseTable` described by `baseColumns` (empty when the base table is
+/// unknown). Names compare without regard to case; a name that appears twice has its role only the
+/// first time. Withheld columns of the base table (isWithheldColumn) are treated as not written.
 QVector<ColumnRole> columnRoles(const ProviderDef& provider, const QStringList& names,
-                                const ColumnList& baseColumns);
+                                const ColumnList& baseColumns, const QString& baseTable = QString());
 
 /// The flags of a column description for a column with this role: key on the provider's key columns,
 /// auto-number, and read-only on every column that is never written back (not-written, auto-number and

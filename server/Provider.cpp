@@ -3,6 +3,7 @@
 #include "BaseTable.h"
 #include "ColumnRoles.h"
 #include "ServerMessages.h"
+#include "WithheldColumns.h"
 
 namespace nv {
 
@@ -14,9 +15,8 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-/// The columns of the base table, or none when the text names no table that exists.
-ColumnList baseColumnsOf(Connection& connection, const QString& sql) {
-    const QString table = baseTableOf(sql);
+/// The columns of the base table `table`, or none when the text names no table that exists.
+ColumnList baseColumnsOf(Connection& connection, const QString& table) {
     if (table.isEmpty() || !connection.hasTable(table))
         return {};
     return connection.tableColumns(table);
@@ -103,7 +103,9 @@ ProviderCursor& Provider::openCursor(const wire::OpenRequest& request) {
         }
     }
 
-    const QVector<ColumnRole> roles = columnRoles(m_def, names, baseColumnsOf(connection, m_sql));
+    const QString baseTable = baseTableOf(m_sql);
+    const QVector<ColumnRole> roles =
+        columnRoles(m_def, names, baseColumnsOf(connection, baseTable), baseTable);
     QVector<bool> deferred;
     QVector<std::uint8_t> flags;
     for (int i = 0; i < roles.size(); ++i) {
@@ -178,13 +180,16 @@ QVariant Provider::blob(const wire::BlobRequest& request) {
             wanted = &column;
     if (!wanted)
         throw EngineError(msg::fieldNotFound(request.column));
+    // A withheld column is as the results deliver it: null, and no help in locating a row.
+    if (isWithheldColumn(table, wanted->name))
+        return QVariant();
 
     QStringList terms;
     QVariantList values;
     for (auto it = request.locate.cbegin(); it != request.locate.cend(); ++it) {
         for (const ColumnInfo& column : columns) {
             if (column.name.compare(it.key(), Qt::CaseInsensitive) != 0 || column.type == FieldType::Blob ||
-                column.type == FieldType::Memo)
+                column.type == FieldType::Memo || isWithheldColumn(table, column.name))
                 continue;
             terms.append(quoted(column.name) + QStringLiteral(" is ?"));
             values.append(it.value().isNull() ? QVariant() : it.value());

@@ -1,5 +1,7 @@
 #include "ProviderCursor.h"
 
+#include "WithheldColumns.h"
+
 namespace nv {
 
 ProviderCursor::ProviderCursor(std::unique_ptr<Statement> statement, QVector<int> sourceColumns,
@@ -11,10 +13,13 @@ ProviderCursor::ProviderCursor(std::unique_ptr<Statement> statement, QVector<int
     const bool hasRow = m_statement->step();
     const ColumnList& source = m_statement->columns();
     m_columns.reserve(m_sourceColumns.size());
+    m_withheld.reserve(m_sourceColumns.size());
     for (int i = 0; i < m_sourceColumns.size(); ++i) {
         ColumnInfo column = source.value(m_sourceColumns[i]);
         column.flags = flags[i];
         m_columns.append(column);
+        const ColumnOrigin origin = m_statement->columnOrigin(m_sourceColumns[i]);
+        m_withheld.append(isWithheldColumn(origin.table, origin.column));
     }
     if (!hasRow)
         m_statement.reset();
@@ -57,7 +62,9 @@ wire::Row ProviderCursor::currentRow() const {
     row.reserve(m_sourceColumns.size());
     for (int i = 0; i < m_sourceColumns.size(); ++i) {
         const int source = m_sourceColumns[i];
-        if (m_deferred[i] && m_statement->kind(source) != ValueKind::Null)
+        if (m_withheld[i])
+            row.append(QVariant());
+        else if (m_deferred[i] && m_statement->kind(source) != ValueKind::Null)
             row.append(QVariant::fromValue(wire::DeferredValue{}));
         else
             row.append(m_statement->value(source));

@@ -17,7 +17,11 @@ namespace nv {
 ///
 /// A fast packet encoder reads the rows itself: readPacket() calls it once per row while statement()
 /// stands on that row, and it reads the delivered column i from statement column sourceColumn(i)
-/// through the raw accessors (kind, int64, real, utf8, bytes), honouring deferredMask().
+/// through the raw accessors (kind, int64, real, utf8, bytes), honouring deferredMask() and
+/// withheldMask().
+///
+/// A delivered column whose values come from a withheld table column (isWithheldColumn: the password
+/// hashes), under whatever name or through whatever view or sub-select, is delivered as null.
 class ProviderCursor {
 public:
     /// Takes a statement that has been bound but not stepped; runs it to its first row (engine errors
@@ -34,6 +38,8 @@ public:
     int sourceColumn(int delivered) const { return m_sourceColumns[delivered]; }
     const QVector<int>& sourceColumns() const { return m_sourceColumns; }
     const QVector<bool>& deferredMask() const { return m_deferred; }
+    /// Per delivered column: its values never leave the server, every value is written as null.
+    const QVector<bool>& withheldMask() const { return m_withheld; }
 
     /// The statement, standing on the next row to deliver; null once every row has been read.
     const Statement* statement() const { return m_statement.get(); }
@@ -57,6 +63,7 @@ private:
     std::unique_ptr<Statement> m_statement;
     QVector<int> m_sourceColumns;
     QVector<bool> m_deferred;
+    QVector<bool> m_withheld;
     ColumnList m_columns;
 };
 

@@ -66,7 +66,7 @@ Resolver::Plan Resolver::plan(const ProviderDef& provider, const QString& sql,
     names.reserve(changes.columns.size());
     for (const ColumnInfo& column : changes.columns)
         names.append(column.name);
-    plan.roles = columnRoles(provider, names, baseColumns);
+    plan.roles = columnRoles(provider, names, baseColumns, plan.table);
     for (const ColumnInfo& base : baseColumns) {
         if (base.type != FieldType::AutoNumber && !base.has(ColumnAutoNumber))
             continue;

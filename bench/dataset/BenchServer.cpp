@@ -4,7 +4,6 @@
 #include "schema/AccountStore.h"
 #include "schema/DataFolder.h"
 #include "schema/DemoData.h"
-#include "server/net/Listener.h"
 
 #include <QElapsedTimer>
 #include <stdexcept>
@@ -40,7 +39,11 @@ BenchServer::~BenchServer() {
     }
 }
 
-void BenchServer::start() {
+QString BenchServer::databasePath() const {
+    return AccountStore(m_context->settings.dataDir, m_context->settings.engine).databasePath(account());
+}
+
+void BenchServer::start(int maxConnections) {
     m_thread.setObjectName(QStringLiteral("BenchServer"));
     m_thread.start();
     m_anchor = new QObject;
@@ -50,6 +53,7 @@ void BenchServer::start() {
         ListenerSettings settings;
         settings.address = QHostAddress::LocalHost;
         settings.port = 0;
+        settings.maxConnections = maxConnections;
         m_listener = new Listener(*m_context, settings);
         try {
             m_listener->start();

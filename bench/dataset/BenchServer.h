@@ -1,22 +1,19 @@
 #pragma once
 
-// A server for the dataset benchmark, in the benchmark's own process: a temporary data folder with
-// one account set filled with generated demo data, served by a listener on a loopback port that runs
-// on a thread of its own (the benchmark's client blocks while the listener accepts through its
-// event loop).
+// A server for the dataset and server benchmarks, in the benchmark's own process: a temporary data
+// folder with one account set filled with generated demo data, served by a listener on a loopback port
+// that runs on a thread of its own (the benchmark's client blocks while the listener accepts through
+// its event loop).
 
 #include "server/ServerContext.h"
+#include "server/net/Listener.h"
 
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 
-namespace nv {
-
-class Listener;
-
-namespace bench {
+namespace nv::bench {
 
 class BenchServer {
 public:
@@ -26,11 +23,15 @@ public:
     BenchServer(const BenchServer&) = delete;
     BenchServer& operator=(const BenchServer&) = delete;
 
-    /// Starts listening on 127.0.0.1 and a free port; throws std::runtime_error when it cannot.
-    void start();
+    /// Starts listening on 127.0.0.1 and a free port, serving at most `maxConnections` clients at once;
+    /// throws std::runtime_error when it cannot.
+    void start(int maxConnections = ListenerSettings().maxConnections);
     quint16 port() const { return m_port; }
     QString account() const { return QStringLiteral("BENCH"); }
     double generationMs() const { return m_generationMs; }
+    /// The archive database of the account set, for readers that compare with the server.
+    QString databasePath() const;
+    const ServerSettings& settings() const { return m_context->settings; }
 
 private:
     void onServerThread(const std::function<void()>& work);
@@ -44,5 +45,4 @@ private:
     double m_generationMs = 0;
 };
 
-} // namespace bench
-} // namespace nv
+} // namespace nv::bench

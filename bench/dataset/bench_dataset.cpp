@@ -2,21 +2,32 @@
 // in this process (on its own thread) and prints, for the client dataset reading it over loopback:
 // the time to open the register query with packets of 50 rows and have the first 50 rows as a grid
 // shows them; the time to fetch every row; the peak memory of holding all rows beside the raw size
-// of their values; the time to sort 100,000 rows (and the whole register) by item name. Figures only:
-// nothing here passes or fails.
+// of their values; the time to sort 100,000 rows (and the whole register) by item name. With libpq at
+// build time and a PostgreSQL server named by NV_BENCH_PG (bench/pg/start-pg.sh starts a throwaway
+// one), the same rows are copied there and the peak memory of libpq holding all of them in one PGresult
+// is printed beside the dataset's. Figures only: nothing here passes or fails.
 //
 // Usage: bench_dataset [ITEMS]   (or NV_BENCH_ITEMS; default 1,000,000)
 //        NV_BENCH_RUNS (open and sort runs, default 5; medians are printed)
+//        NV_BENCH_PG (libpq connection string of a throwaway PostgreSQL; without it libpq is left out)
 
 #include "BenchServer.h"
 #include "MemoryStatus.h"
 #include "dataset/ClientDataSet.h"
 #include "wire/RemoteConnection.h"
 
+#if NV_BENCH_WITH_PG
+#include "PgConnection.h"
+#include "PgTableCopy.h"
+
+#include <libpq-fe.h>
+#endif
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace nv;
 using namespace nv::bench;
@@ -111,6 +122,54 @@ qint64 rawSize(const ClientDataSet& dataSet) {
     }
     return bytes;
 }
+
+#if NV_BENCH_WITH_PG
+/// The same register copied into PostgreSQL and read with one PQexec: the peak memory of the PGresult
+/// that holds every row, beside the dataset's figure and the raw size of the values.
+void compareWithLibpq(const BenchServer& server, const QString& conninfo, qint64 raw, qint64 datasetHeld,
+                      qint64 datasetPeak) {
+    PgConnection pg(conninfo);
+    const PgCopyFigures copy =
+        copyTableToPg(pg, server.databasePath(), QStringLiteral("zc_Item"), server.settings().engine);
+    // What the copy allocated and freed goes back to the system first, so that the peak below is the
+    // result's alone.
+    malloc_trim(0);
+    const bool peakReset = resetPeakResident();
+    const qint64 before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    PGresult* result = PQexec(pg.handle(), "select * from zc_Item");
+    const double ms = elapsedMs(timer);
+    const qint64 peak = peakResidentBytes();
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+    const int rows = ok ? PQntuples(result) : 0;
+    const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    PQclear(result);
+    say(QString());
+    say(QStringLiteral("libpq (PostgreSQL %1 on loopback, %2 rows copied): \"select * from zc_Item\" in one "
+                       "PQexec")
+            .arg(pg.serverVersion())
+            .arg(copy.rows));
+    if (!ok) {
+        say(QStringLiteral("  failed: ") + message);
+        return;
+    }
+    const double rawBytes = double(std::max<qint64>(raw, 1));
+    say(QStringLiteral("  all rows in one PGresult          %1 rows in %2 s")
+            .arg(rows)
+            .arg(ms / 1000.0, 0, 'f', 2));
+    say(QStringLiteral("  peak resident growth              %1 (%2 x raw%3)")
+            .arg(megabytes(peak - before))
+            .arg(double(peak - before) / rawBytes, 0, 'f', 2)
+            .arg(peakReset ? QString() : QStringLiteral(", peak could not be reset")));
+    say(QStringLiteral("  beside: raw size %1; dataset rows %2 (%3 x raw), dataset peak growth %4 (%5 x raw)")
+            .arg(megabytes(raw), megabytes(datasetHeld))
+            .arg(double(datasetHeld) / rawBytes, 0, 'f', 2)
+            .arg(megabytes(datasetPeak))
+            .arg(double(datasetPeak) / rawBytes, 0, 'f', 2));
+    say(QStringLiteral("  (libpq's figure is the client's alone: its server is another process)"));
+}
+#endif
 
 } // namespace
 
@@ -210,6 +269,17 @@ int main(int argc, char* argv[]) {
                 .arg(all->recordCount(), 7)
                 .arg(msText(fullSortMs)));
         connection.disconnect();
+
+#if NV_BENCH_WITH_PG
+        const QString conninfo = qEnvironmentVariable("NV_BENCH_PG");
+        if (conninfo.isEmpty())
+            say(QStringLiteral(
+                "\nlibpq: left out (NV_BENCH_PG is not set; bench/run.sh dataset starts a server)"));
+        else
+            compareWithLibpq(server, conninfo, raw, held, peak - before);
+#else
+        say(QStringLiteral("\nlibpq: left out (libpq was not found when the benchmark was built)"));
+#endif
     } catch (const std::exception& error) {
         say(QStringLiteral("benchmark failed: ") + QString::fromStdString(error.what()));
         return 1;

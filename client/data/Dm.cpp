@@ -109,7 +109,13 @@ void TData::bindDataSets() {
          QStringLiteral("select * from AppGroupDesktopClass"));
     declare(AppGroupDesktopClass, dmfields::desktopClasses());
     bind(AppMenu, c, "pAppMenu", kAllRows, QStringLiteral("select * from AppMenu order by mIndex"));
-    declare(AppMenu, dmfields::menus());
+    // The caption handler belongs to the field's declaration, so windows that clear the dataset's
+    // events keep the indented captions.
+    std::vector<FieldDef> menuFields = dmfields::menus();
+    for (FieldDef& def : menuFields)
+        if (def.name.compare(QLatin1String("mCaption"), Qt::CaseInsensitive) == 0)
+            def.onGetText = &TData::AppMenumCaptionGetText;
+    declare(AppMenu, menuFields);
     bind(AppLog, c, "pAppLog", kPacketRows);
     declare(AppLog, dmfields::usageLog());
     bind(AppSelect, c, "pAppSelect", kPacketRows);
@@ -156,11 +162,11 @@ void TData::bindDataSources() {
 }
 
 void TData::installHandlers() {
-    // Fields are made when a dataset opens, so the caption handler is attached after each open.
-    AppMenu.events().afterOpen = [](ClientDataSet& menu) {
-        if (Field* caption = menu.findField(QStringLiteral("mCaption")))
-            caption->onGetText = &TData::AppMenumCaptionGetText;
-    };
+    // Yg's computed names come from Bm and Yglb: when either list opens, the names Yg shows are
+    // looked up again.
+    const DataSetEvents::Handler refreshEmployeeNames = [this](ClientDataSet&) { Yg.refreshCalcFields(); };
+    Bm.events().afterOpen = refreshEmployeeNames;
+    Yglb.events().afterOpen = refreshEmployeeNames;
     Yg.events().onCalcFields = [this](ClientDataSet& dataSet) { YgCalcFields(dataSet); };
     Yg.events().onReconcileError = [this](ClientDataSet& dataSet, const QString& message, UpdateKind kind) {
         return YgReconcileError(dataSet, message, kind);

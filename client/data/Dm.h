@@ -87,7 +87,7 @@ public:
 
     // ---- Handlers -------------------------------------------------------------------------------------
     /// Display text of AppMenu.mCaption: four blanks per level of mLevel, then the caption, cut to 50
-    /// characters.
+    /// characters. Part of mCaption's field definition, so it stays when AppMenu's events are cleared.
     static QString AppMenumCaptionGetText(const Field& field, bool displayText);
     /// The indented caption itself (what AppMenumCaptionGetText shows for a row).
     static QString indentedMenuCaption(const QString& caption, qint64 level);
@@ -98,6 +98,7 @@ public:
     ReconcileAction Yg_PictReconcileError(ClientDataSet& dataSet, const QString& message, UpdateKind kind);
     /// Local computed fields of Yg: cBMMC, the name of the department BMID in Bm, and cYGLBMC, the name of
     /// the employee class YGLBID in Yglb (empty while those datasets are closed or hold no such row).
+    /// Computed again whenever Bm or Yglb opens (their afterOpen handlers).
     void YgCalcFields(ClientDataSet& dataSet);
 
 private:

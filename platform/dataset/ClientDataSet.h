@@ -86,6 +86,11 @@ public:
     /// A field of the current record changed (null: several or all of them).
     virtual void onFieldChanged(const Field* field) = 0;
     virtual void onStateChanged() = 0;
+    /// A post is about to happen (post(), or the implicit post of navigation while editing): controls
+    /// write the text the user typed that has not reached its field yet. Called before beforePost, not
+    /// while controls are disabled; an exception (a text the field refuses) fails the post and the
+    /// record stays in edit.
+    virtual void onUpdateRecord() {}
     /// The dataset is being destroyed: forget it (called from its destructor).
     virtual void onDataSetDestroyed(ClientDataSet&) {}
 };
@@ -178,13 +183,17 @@ public:
     void append();
     void insert();
     void edit();
-    /// Checks the record buffer and stores it as a pending change.
+    /// Has the observers write what their controls hold (onUpdateRecord), checks the record buffer and
+    /// stores it as a pending change. A control's refused text throws and the record stays in edit.
     void post();
     void cancel();
     void deleteRecord();
     /// Posts a record being edited or inserted when a field was changed, cancels it otherwise
-    /// (what navigation does first).
+    /// (what navigation does first). Controls write their pending text first, as for post().
     void checkBrowseMode();
+    /// Has the observers write what their controls hold into the record being edited or inserted
+    /// (post() and checkBrowseMode() do this first). Nothing happens in browse state.
+    void updateRecord();
     /// A field of the record being edited or inserted was written since edit/insert began.
     bool modified() const;
     /// Pending changes (inserted, modified and deleted rows).
@@ -213,6 +222,12 @@ public:
     const QString& indexName() const;
     void setFiltered(bool on);
     bool filtered() const;
+
+    // ---- Calculated fields -------------------------------------------------------------------------
+    /// Computes the calculated fields again (what they show depends on more than the row: another
+    /// dataset that was opened or changed) and tells the observers that those fields of the current
+    /// record changed. Nothing happens while the dataset is closed.
+    void refreshCalcFields();
 
     // ---- Events and observers ----------------------------------------------------------------------
     DataSetEvents& events();

@@ -76,6 +76,34 @@ QVariant ClientDataSet::Impl::readField(int field) {
     return value;
 }
 
+QVariant ClientDataSet::Impl::originalField(int field) {
+    if (!active())
+        return QVariant();
+    const int slot = slotOfField[size_t(field)];
+    const int row = context ? context->row : naturalRow();
+    if (slot < 0 || row < 0)
+        return QVariant();
+    RowStore::Location location;
+    switch (store.status(row)) {
+    case RowStatus::Unchanged:
+        location = store.location(row);
+        break;
+    case RowStatus::Modified:
+    case RowStatus::Deleted:
+        location = originals.value(row);
+        break;
+    default:
+        return QVariant(); // inserted here: the server has never had it
+    }
+    packed::ValueRef stored;
+    packed::read(packed::seek(store.at(location), slot), stored);
+    QVariant value = packed::toVariant(stored);
+    // A deferred original value is the one the server still holds; the cache keeps it once fetched.
+    if (packed::isDeferred(value))
+        value = fetchDeferred(row, slot);
+    return value;
+}
+
 void ClientDataSet::Impl::writeField(int fieldIndex, const QVariant& value) {
     checkActive();
     Field& field = *fields[size_t(fieldIndex)];
@@ -223,6 +251,19 @@ void ClientDataSet::Impl::computeInternalCalc(QVector<QVariant>& buffer, int row
 void ClientDataSet::Impl::invalidateCalc() {
     calcDirty = true;
     calcCache.clear();
+}
+
+void ClientDataSet::refreshCalcFields() {
+    if (!d->active())
+        return;
+    d->invalidateCalc();
+    if (d->calcCount == 0)
+        return;
+    d->naturalCalc();
+    // Field by field: a control bound to another field keeps what the user is typing.
+    for (size_t f = 0; f < d->fields.size(); ++f)
+        if (d->calcOfField[f] >= 0)
+            d->notifyFieldChanged(d->fields[f].get());
 }
 
 void ClientDataSet::Impl::fire(const DataSetEvents::Handler& handler) {

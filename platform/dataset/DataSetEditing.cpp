@@ -7,11 +7,20 @@
 
 namespace nv {
 
+void ClientDataSet::Impl::updateRecord() {
+    if (editing())
+        notify([](DataSetObserver* observer) { observer->onUpdateRecord(); });
+}
+
 void ClientDataSet::Impl::checkBrowseMode() {
     if (!editing())
         return;
+    // Text typed into a control but not yet written may be the record's only change.
+    updateRecord();
+    if (!editing())
+        return;
     if (modified)
-        q.post();
+        postUpdated();
     else
         q.cancel();
 }
@@ -146,21 +155,28 @@ void ClientDataSet::edit() {
     d->fire(d->events.afterEdit);
 }
 
+void ClientDataSet::Impl::postUpdated() {
+    fire(events.beforePost);
+    try {
+        internalPost();
+    } catch (const DataSetError& error) {
+        if (events.onPostError && events.onPostError(q, error.message()))
+            return;
+        throw;
+    }
+    notifyStateChanged();
+    notifyDataSetChanged();
+    fire(events.afterPost);
+}
+
 void ClientDataSet::post() {
     d->checkActive();
     if (!d->editing())
         return;
-    d->fire(d->events.beforePost);
-    try {
-        d->internalPost();
-    } catch (const DataSetError& error) {
-        if (d->events.onPostError && d->events.onPostError(*this, error.message()))
-            return;
-        throw;
-    }
-    d->notifyStateChanged();
-    d->notifyDataSetChanged();
-    d->fire(d->events.afterPost);
+    // A control's refused text is no error of the post itself: it reaches the caller unhandled.
+    d->updateRecord();
+    if (d->editing())
+        d->postUpdated();
 }
 
 void ClientDataSet::cancel() {
@@ -240,6 +256,11 @@ void ClientDataSet::deleteRecord() {
 void ClientDataSet::checkBrowseMode() {
     d->checkActive();
     d->checkBrowseMode();
+}
+
+void ClientDataSet::updateRecord() {
+    d->checkActive();
+    d->updateRecord();
 }
 
 bool ClientDataSet::modified() const {

@@ -147,6 +147,9 @@ public:
     /// The field's value in the active record, without fetching a deferred value.
     QVariant rawField(int field);
     QVariant readField(int field);
+    /// The field's value as last received in the active record's row: null for calculated fields and
+    /// rows inserted since.
+    QVariant originalField(int field);
     void writeField(int field, const QVariant& value);
     QVariant fetchDeferred(int row, int slot);
     QVariantMap locateValues(int row) const;
@@ -169,6 +172,10 @@ public:
 
     // ---- Editing (DataSetEditing.cpp) ---------------------------------------------------------------
     void checkBrowseMode();
+    /// Tells the observers to write their controls' pending text (editing only); throws what they throw.
+    void updateRecord();
+    /// post() once the controls have written: events, checks, the pending change.
+    void postUpdated();
     void beginInsert(bool append);
     void internalPost();
     void internalCancel();

@@ -1,5 +1,7 @@
 #include "DataSource.h"
 
+#include <utility>
+
 namespace nv {
 
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
@@ -50,6 +52,21 @@ void DataSource::onFieldChanged(const Field* field) {
 void DataSource::onStateChanged() {
     if (m_enabled)
         emit stateChanged();
+}
+
+void DataSource::onUpdateRecord() {
+    // A source switched off shows nothing: its controls hold nothing to write.
+    if (!m_enabled)
+        return;
+    m_updateError = nullptr;
+    emit updateData();
+    if (m_updateError)
+        std::rethrow_exception(std::exchange(m_updateError, nullptr));
+}
+
+void DataSource::failUpdate(std::exception_ptr error) {
+    if (!m_updateError)
+        m_updateError = std::move(error);
 }
 
 void DataSource::onDataSetDestroyed(ClientDataSet& dataSet) {

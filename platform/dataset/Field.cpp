@@ -33,10 +33,33 @@ QString formattedNumber(const QVariant& value, const QString& format) {
     return formatNumber(value.toDouble(), format);
 }
 
+/// A value as plain text: booleans as True/False, numbers without format, dates as yyyy-MM-dd,
+/// date-times as yyyy-MM-dd HH:mm:ss (midnight as the date alone), bytes as UTF-8.
+QString plainText(const QVariant& v) {
+    if (isNullValue(v))
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return booleanText(v.toBool());
+    case QMetaType::Double:
+        return plainNumber(v.toDouble());
+    case QMetaType::QDate:
+        return formatDate(v.toDate(), QString());
+    case QMetaType::QDateTime:
+        return formatDateTime(v.toDateTime(), QString());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
 } // namespace
 
 Field::Field(ClientDataSet& dataSet, FieldDef def, int index)
-    : m_dataSet(dataSet), m_def(std::move(def)), m_index(index) {}
+    : m_dataSet(dataSet), m_def(std::move(def)), m_index(index) {
+    onGetText = m_def.onGetText;
+}
 
 bool Field::isNumeric() const {
     switch (m_def.type) {
@@ -89,29 +112,17 @@ void Field::setValue(const QVariant& value) {
     m_dataSet.d->writeField(m_index, value);
 }
 
+QVariant Field::oldValue() const {
+    return m_dataSet.d->originalField(m_index);
+}
+
 bool Field::isNull() const {
     // A blob the server has not sent is not null: no need to fetch it to know.
     return isNullValue(m_dataSet.d->rawField(m_index));
 }
 
 QString Field::asString() const {
-    const QVariant v = value();
-    if (isNullValue(v))
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return booleanText(v.toBool());
-    case QMetaType::Double:
-        return plainNumber(v.toDouble());
-    case QMetaType::QDate:
-        return formatDate(v.toDate(), QString());
-    case QMetaType::QDateTime:
-        return formatDateTime(v.toDateTime(), QString());
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.toString();
-    }
+    return plainText(value());
 }
 
 qint64 Field::asInteger() const {
@@ -201,17 +212,22 @@ QString Field::displayText() const {
         return onGetText(*this, true);
     if (m_def.type == FieldType::Blob)
         return isNull() ? QString() : QStringLiteral("(BLOB)");
-    const QVariant v = value();
+    return displayTextOf(value());
+}
+
+QString Field::displayTextOf(const QVariant& v) const {
     if (isNullValue(v))
         return QString();
     switch (m_def.type) {
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::AutoNumber:
     case FieldType::Float:
     case FieldType::Decimal:
         if (m_def.displayFormat.isEmpty())
-            return asString();
+            return plainText(v);
         return formattedNumber(v, m_def.displayFormat);
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
@@ -224,7 +240,7 @@ QString Field::displayText() const {
             return formatDateTime(QDateTime(v.toDate(), QTime(0, 0)), m_def.displayFormat);
         return v.toString();
     default:
-        return asString();
+        return plainText(v);
     }
 }
 

@@ -11,6 +11,7 @@
 namespace nv {
 
 class ClientDataSet;
+class Field;
 
 /// How a field gets its value.
 enum class FieldKind : quint8 {
@@ -32,6 +33,9 @@ struct FieldDef {
     bool readOnly = false;
     QString displayFormat; ///< numbers: "#,0.00", "0.00", "￥,0.00"; dates: "yyyy-MM-dd"
     QString editFormat;
+    /// Display-text handler the field starts with (Field::onGetText): declared with the field, it stays
+    /// when the dataset's event handlers are cleared or replaced.
+    std::function<QString(const Field&, bool)> onGetText;
 };
 
 /// One field of a ClientDataSet: its description and access to its value in the current record.
@@ -72,6 +76,9 @@ public:
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
     bool isNull() const;
+    /// The value as last received from the server for the current record's row (before this edit and
+    /// any pending change of it): null for a record inserted since and for calculated fields.
+    QVariant oldValue() const;
 
     QString asString() const;
     qint64 asInteger() const;
@@ -83,12 +90,15 @@ public:
     /// formatted with the display format (dates as yyyy-MM-dd, date-times as yyyy-MM-dd HH:mm:ss,
     /// midnight as the date alone).
     QString displayText() const;
+    /// Text the field shows for `value` (another value than the current one, such as oldValue()):
+    /// formatted as displayText() formats, without asking the getText handler.
+    QString displayTextOf(const QVariant& value) const;
     /// Text for editing (edit format, no thousands separators).
     QString editText() const;
     /// Parses text typed by the user into the field (dates as yyyy-MM-dd); throws DataSetError.
     void setText(const QString& text);
 
-    /// Display-text handler: (field, displayText?) → text shown.
+    /// Display-text handler: (field, displayText?) → text shown. Starts as the field definition's.
     std::function<QString(const Field&, bool)> onGetText;
 
     const FieldDef& def() const { return m_def; }

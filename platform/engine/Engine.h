@@ -25,6 +25,13 @@ struct RawValue {
     QByteArrayView data;         ///< Text (UTF-8) or Blob
 };
 
+/// The table column a result column reads, as the database resolves it through aliases, views and
+/// sub-selects: both names as the table declares them; both empty for an expression.
+struct ColumnOrigin {
+    QString table;
+    QString column;
+};
+
 /// A prepared statement. Owns the engine's statement handle and releases it when destroyed.
 /// Use: bind parameters, then step() until it returns false; reset() to run it again.
 class Statement {
@@ -49,6 +56,8 @@ public:
     /// Column descriptions from the declared types, also before the first step and for no rows.
     virtual const ColumnList& columns() const = 0;
     int columnCount() const { return int(columns().size()); }
+    /// Where a result column's values come from (what a server checks before it lets values leave).
+    virtual ColumnOrigin columnOrigin(int column) const = 0;
 
     /// The current row's value converted to the column's type (QDateTime for date-time columns, bool
     /// for yes/no columns, QString for texts, QByteArray for blobs); a null QVariant for null.

@@ -29,6 +29,7 @@ public:
     void clearBindings() override;
 
     const ColumnList& columns() const override { return m_columns; }
+    ColumnOrigin columnOrigin(int column) const override { return m_origins.value(column); }
     QVariant value(int column) const override;
     ValueKind kind(int column) const override;
     qint64 int64(int column) const override;
@@ -48,6 +49,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
     ColumnList m_columns;
+    QVector<ColumnOrigin> m_origins;
     QVector<bool> m_typeFromValue; ///< columns without a declared type take it from the first row
     bool m_stepped = false;
     bool m_done = false;

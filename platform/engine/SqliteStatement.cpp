@@ -45,10 +45,13 @@ SqliteStatement::~SqliteStatement() {
 void SqliteStatement::describeColumns() {
     const int count = sqlite3_column_count(m_stmt);
     m_columns.resize(count);
+    m_origins.resize(count);
     m_typeFromValue.fill(false, count);
     for (int i = 0; i < count; ++i) {
         ColumnInfo& column = m_columns[i];
         column.name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+        m_origins[i] = {QString::fromUtf8(sqlite3_column_table_name(m_stmt, i)),
+                        QString::fromUtf8(sqlite3_column_origin_name(m_stmt, i))};
         const char* declared = sqlite3_column_decltype(m_stmt, i);
         if (!declared) {
             // An expression: its type is taken from the first row's value.

@@ -373,7 +373,7 @@ void DataSetModel::onRecordMoved() {
     emit currentRowChanged();
 }
 
-void DataSetModel::onDataChanged() {
+void DataSetModel::onDataChanged(const Field* field) {
     if (m_fetching)
         return;
     if (syncRowCount()) {
@@ -383,6 +383,12 @@ void DataSetModel::onDataChanged() {
     const int row = currentRow();
     if (row >= 0 && row < m_rows && !m_columns.isEmpty())
         emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    // A calculated field may have changed in every row (its dataset recomputed it from other data).
+    if (field && field->kind() == FieldKind::Calculated && m_rows > 0) {
+        for (int column = 0; column < m_fieldIndex.size(); ++column)
+            if (m_fieldIndex[column] == field->index())
+                emit dataChanged(index(0, column), index(m_rows - 1, column));
+    }
 }
 
 void DataSetModel::onStateChanged() {

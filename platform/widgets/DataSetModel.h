@@ -86,7 +86,7 @@ signals:
 private:
     void onRowsChanged();
     void onRecordMoved();
-    void onDataChanged();
+    void onDataChanged(const Field* field);
     void onStateChanged();
     void resetAll();
     bool syncRowCount();

@@ -4,30 +4,15 @@
 #include "dataset/DataSource.h"
 
 #include <QFocusEvent>
-#include <QList>
 #include <QTimer>
 #include <QWidget>
+#include <exception>
 
 namespace nv {
 
-namespace {
+FieldDataLink::FieldDataLink(QWidget* control) : QObject(control), m_control(control) {}
 
-// Every link alive, so that a post can reach the controls of its dataset without the dataset
-// knowing about widgets.
-QList<FieldDataLink*>& allLinks() {
-    static QList<FieldDataLink*> links;
-    return links;
-}
-
-} // namespace
-
-FieldDataLink::FieldDataLink(QWidget* control) : QObject(control), m_control(control) {
-    allLinks().append(this);
-}
-
-FieldDataLink::~FieldDataLink() {
-    allLinks().removeOne(this);
-}
+FieldDataLink::~FieldDataLink() = default;
 
 void FieldDataLink::setDataSource(DataSource* dataSource) {
     if (m_dataSource == dataSource)
@@ -40,6 +25,7 @@ void FieldDataLink::setDataSource(DataSource* dataSource) {
         connect(m_dataSource, &DataSource::recordMoved, this, &FieldDataLink::onRecordOrRowsChanged);
         connect(m_dataSource, &DataSource::rowsChanged, this, &FieldDataLink::onRecordOrRowsChanged);
         connect(m_dataSource, &DataSource::stateChanged, this, &FieldDataLink::onStateChanged);
+        connect(m_dataSource, &DataSource::updateData, this, &FieldDataLink::onUpdateData);
     }
     m_modified = false;
     m_changing = false;
@@ -182,19 +168,21 @@ void FieldDataLink::onStateChanged() {
     emit dataChanged();
 }
 
-void commitControls(ClientDataSet& dataSet) {
-    // Copy: a control's error handling may create or destroy controls.
-    const QList<FieldDataLink*> links = allLinks();
-    for (FieldDataLink* link : links) {
-        if (!allLinks().contains(link) || link->dataSet() != &dataSet || !link->modified())
-            continue;
-        try {
-            link->updateRecord();
-        } catch (const DataSetError&) {
-            link->control()->setFocus();
-            throw;
-        }
+void FieldDataLink::onUpdateData() {
+    if (!m_modified || !m_dataSource || m_dataSource->updateFailed())
+        return;
+    try {
+        updateRecord();
+    } catch (...) {
+        // Handed to the data source, which fails the post with it once the signal has been delivered.
+        m_control->setFocus(Qt::OtherFocusReason);
+        m_dataSource->failUpdate(std::current_exception());
     }
+}
+
+void commitControls(ClientDataSet& dataSet) {
+    if (dataSet.active())
+        dataSet.updateRecord();
 }
 
 } // namespace nv

@@ -19,7 +19,8 @@ class Field;
 /// Binds one control to one field of a data source's dataset, as a data-aware control needs it:
 /// tells the control when to read the field again, puts the dataset into edit state before the
 /// control writes (auto-edit), and keeps the control's typed text that has not reached the field
-/// yet, so that it can be written before the record is posted (commitControls()).
+/// yet. That text is written when the dataset posts the record (the data source's updateData()):
+/// a text the field refuses puts the focus into the control and fails the post.
 ///
 /// The field is looked up by name whenever it is needed, so the link survives the dataset being
 /// closed, reopened with other fields, or replaced in the data source.
@@ -98,6 +99,7 @@ private:
     void onDataChanged(const Field* field);
     void onRecordOrRowsChanged();
     void onStateChanged();
+    void onUpdateData();
 
     QWidget* m_control;
     QPointer<DataSource> m_dataSource;
@@ -109,9 +111,9 @@ private:
     int m_writing = 0;
 };
 
-/// Writes the pending text of every control bound to `dataSet` into its field, as a post needs it.
-/// A control whose text is rejected takes the focus and the DataSetError propagates, so that the
-/// caller does not post and reports the error.
+/// Writes the pending text of every control bound to `dataSet` into its field (what post() does
+/// first by itself: ClientDataSet::updateRecord()). A control whose text is rejected takes the focus
+/// and the DataSetError propagates. Nothing happens while the dataset is closed or browsing.
 void commitControls(ClientDataSet& dataSet);
 
 /// Every data-aware control implements this, so windows can walk a form's controls and find the

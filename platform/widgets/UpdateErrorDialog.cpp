@@ -48,6 +48,25 @@ QString valueText(const Field& field) {
     return field.isNull() ? QStringLiteral("<null>") : field.displayText();
 }
 
+/// The value as last received: blobs are not fetched for it; calculated fields and inserted rows have none.
+QString originalText(const Field& field, UpdateKind kind) {
+    if (kind == UpdateKind::Insert || field.kind() == FieldKind::Calculated)
+        return QString();
+    if (field.dataType() == FieldType::Blob)
+        return QStringLiteral("(BLOB)");
+    const QVariant value = field.oldValue();
+    return value.isNull() ? QStringLiteral("<null>") : field.displayTextOf(value);
+}
+
+/// A cell's text; a value that cannot be read (a memo the server no longer has) shows as "<?>".
+template <typename Read> QString safeText(Read&& read) {
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return QStringLiteral("<?>");
+    }
+}
+
 } // namespace
 
 UpdateErrorDialog::UpdateErrorDialog(ClientDataSet& dataSet, const QString& message, UpdateKind kind,
@@ -62,24 +81,23 @@ UpdateErrorDialog::UpdateErrorDialog(ClientDataSet& dataSet, const QString& mess
     messageBox->setReadOnly(true);
     messageBox->setMaximumHeight(fontMetrics().height() * 4);
 
-    auto* fields = new QTableWidget(dataSet.fieldCount(), 2);
+    // The row's values as changed here beside those the server sent, so that the user sees what the
+    // change was when choosing what to do with it.
+    auto* fields = new QTableWidget(dataSet.fieldCount(), 3);
     fields->setObjectName(QStringLiteral("fieldTable"));
-    fields->setHorizontalHeaderLabels({QStringLiteral("Field Name"), QStringLiteral("Value")});
+    fields->setHorizontalHeaderLabels(
+        {QStringLiteral("Field Name"), QStringLiteral("Modified Value"), QStringLiteral("Original Value")});
     fields->verticalHeader()->hide();
     fields->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fields->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         const Field& field = dataSet.field(i);
         fields->setItem(i, 0, new QTableWidgetItem(field.fieldName()));
-        QString text;
-        try {
-            text = valueText(field);
-        } catch (const std::exception&) {
-            text = QStringLiteral("<?>");
-        }
-        fields->setItem(i, 1, new QTableWidgetItem(text));
+        fields->setItem(i, 1, new QTableWidgetItem(safeText([&] { return valueText(field); })));
+        fields->setItem(i, 2, new QTableWidgetItem(safeText([&] { return originalText(field, kind); })));
     }
     fields->resizeColumnToContents(0);
+    fields->resizeColumnToContents(1);
 
     auto* actionBox = new QGroupBox(QStringLiteral("Reconcile Action"));
     auto* actionGrid = new QGridLayout(actionBox);
@@ -109,7 +127,7 @@ UpdateErrorDialog::UpdateErrorDialog(ClientDataSet& dataSet, const QString& mess
     layout->addWidget(fields, 1);
     layout->addWidget(actionBox);
     layout->addWidget(buttons);
-    resize(480, 420);
+    resize(560, 420);
 }
 
 ReconcileAction UpdateErrorDialog::action() const {

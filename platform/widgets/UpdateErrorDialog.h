@@ -11,7 +11,8 @@ namespace nv {
 
 /// The standard dialog for a row that the server refused while pending changes were applied
 /// (caption "Update Error"): the kind of change, the server's message, the row's fields with their
-/// values, and the action to take as radio buttons (Skip preselected).
+/// values as changed and as last received from the server side by side, and the action to take as
+/// radio buttons (Skip preselected).
 class UpdateErrorDialog : public QDialog {
     Q_OBJECT
 

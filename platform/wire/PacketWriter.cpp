@@ -4,35 +4,104 @@
 #include "WireDate.h"
 #include "WireError.h"
 
+#include <QCborStreamWriter>
+#include <QtEndian>
+#include <cstring>
+
 namespace nv::wire {
 
-PacketWriter::PacketWriter(const ColumnList& columns)
-    : m_device(&m_data), m_out(&m_device), m_columnCount(int(columns.size())) {
+namespace {
+
+// CBOR major types and the simple values a packet uses (RFC 8949).
+constexpr quint8 kMajorUnsigned = 0;
+constexpr quint8 kMajorNegative = 1;
+constexpr quint8 kMajorBytes = 2;
+constexpr quint8 kMajorText = 3;
+constexpr quint8 kMajorArray = 4;
+constexpr quint8 kMajorMap = 5;
+constexpr quint8 kMajorTag = 6;
+constexpr char kFalse = char(0xf4);
+constexpr char kTrue = char(0xf5);
+constexpr char kNull = char(0xf6);
+constexpr char kUndefined = char(0xf7);
+constexpr char kDouble = char(0xfb);
+constexpr char kIndefiniteArray = char(0x9f);
+constexpr char kBreak = char(0xff);
+
+/// The first packet row is expected at about this size per value; the payload grows from there.
+constexpr qsizetype kReservePerColumn = 16;
+
+} // namespace
+
+PacketWriter::PacketWriter(const ColumnList& columns) : m_columnCount(int(columns.size())) {
     start(true, &columns);
 }
 
-PacketWriter::PacketWriter(int columnCount)
-    : m_device(&m_data), m_out(&m_device), m_columnCount(columnCount) {
+PacketWriter::PacketWriter(int columnCount) : m_columnCount(columnCount) {
     start(false, nullptr);
 }
 
-void PacketWriter::start(bool withColumns, const ColumnList* columns) {
-    m_device.open(QIODevice::WriteOnly);
-    m_out.startMap(1);
-    m_out.append(QLatin1StringView("ok"));
-    m_out.startMap(withColumns ? 3 : 2);
-    if (withColumns) {
-        m_out.append(QLatin1StringView("columns"));
-        writeColumns(m_out, *columns);
+void PacketWriter::enlarge(qsizetype count) {
+    m_data.resize(qMax(m_data.size() * 2, m_used + count + 256));
+    m_buffer = m_data.data();
+}
+
+void PacketWriter::put(const char* data, qsizetype size) {
+    if (size > 0)
+        std::memcpy(grow(size), data, size_t(size));
+}
+
+void PacketWriter::head(quint8 major, quint64 value) {
+    const char type = char(major << 5);
+    if (value < 24) {
+        put(char(type | char(value)));
+    } else if (value <= 0xff) {
+        char* at = grow(2);
+        at[0] = char(type | 24);
+        at[1] = char(value);
+    } else if (value <= 0xffff) {
+        char* at = grow(3);
+        at[0] = char(type | 25);
+        qToBigEndian(quint16(value), at + 1);
+    } else if (value <= 0xffffffffu) {
+        char* at = grow(5);
+        at[0] = char(type | 26);
+        qToBigEndian(quint32(value), at + 1);
+    } else {
+        char* at = grow(9);
+        at[0] = char(type | 27);
+        qToBigEndian(value, at + 1);
     }
-    m_out.append(QLatin1StringView("rows"));
-    m_out.startArray(); // the row count is known only at the end
+}
+
+void PacketWriter::textString(const char* data, qsizetype size) {
+    head(kMajorText, quint64(size));
+    put(data, size);
+}
+
+void PacketWriter::start(bool withColumns, const ColumnList* columns) {
+    enlarge(qsizetype(m_columnCount) * kReservePerColumn + 64);
+    head(kMajorMap, 1);
+    textString("ok", 2);
+    head(kMajorMap, withColumns ? 3 : 2);
+    if (withColumns) {
+        textString("columns", 7);
+        // Once per open: the codec's own writer encodes the descriptions.
+        QByteArray described;
+        {
+            QCborStreamWriter out(&described);
+            writeColumns(out, *columns);
+        }
+        put(described.constData(), described.size());
+    }
+    textString("rows", 4);
+    put(kIndefiniteArray); // the row count is known only at the end
 }
 
 void PacketWriter::beginRow() {
     if (m_values >= 0)
         throw ProtocolError(QStringLiteral("packet row %1 begun before the previous one ended").arg(m_rows));
-    m_out.startArray(quint64(m_columnCount));
+    head(kMajorArray, quint64(m_columnCount));
     m_values = 0;
 }
 
@@ -42,7 +111,6 @@ void PacketWriter::endRow() {
                                 .arg(m_rows)
                                 .arg(m_values)
                                 .arg(m_columnCount));
-    m_out.endArray();
     m_values = -1;
     ++m_rows;
 }
@@ -52,44 +120,52 @@ void PacketWriter::outsideRow() const {
 }
 
 void PacketWriter::null() {
-    m_out.appendNull();
     counted();
+    put(kNull);
 }
 
 void PacketWriter::boolean(bool value) {
-    m_out.append(value);
     counted();
+    put(value ? kTrue : kFalse);
 }
 
 void PacketWriter::integer(qint64 value) {
-    m_out.append(value);
     counted();
+    if (value >= 0)
+        head(kMajorUnsigned, quint64(value));
+    else
+        head(kMajorNegative, quint64(-1 - value));
 }
 
 void PacketWriter::real(double value) {
-    m_out.append(value);
     counted();
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    char* at = grow(9);
+    at[0] = kDouble;
+    qToBigEndian(bits, at + 1);
 }
 
 void PacketWriter::text(QByteArrayView utf8) {
+    counted();
     if (utf8.isValidUtf8()) {
-        m_out.appendTextString(utf8.data(), utf8.size());
+        textString(utf8.data(), utf8.size());
     } else {
         const QByteArray repaired = QString::fromUtf8(utf8).toUtf8();
-        m_out.appendTextString(repaired.constData(), repaired.size());
+        textString(repaired.constData(), repaired.size());
     }
-    counted();
 }
 
 void PacketWriter::text(QStringView text) {
-    const QByteArray utf8 = text.toUtf8();
-    m_out.appendTextString(utf8.constData(), utf8.size());
     counted();
+    const QByteArray utf8 = text.toUtf8();
+    textString(utf8.constData(), utf8.size());
 }
 
 void PacketWriter::bytes(QByteArrayView bytes) {
-    m_out.appendByteString(bytes.data(), bytes.size());
     counted();
+    head(kMajorBytes, quint64(bytes.size()));
+    put(bytes.data(), bytes.size());
 }
 
 void PacketWriter::dateTime(QByteArrayView stored) {
@@ -99,9 +175,9 @@ void PacketWriter::dateTime(QByteArrayView stored) {
         text(stored);
         return;
     }
-    m_out.append(QCborTag(kTagDateTime));
-    m_out.appendTextString(wire, size);
     counted();
+    head(kMajorTag, kTagDateTime);
+    textString(wire, size);
 }
 
 void PacketWriter::date(QByteArrayView stored) {
@@ -110,14 +186,14 @@ void PacketWriter::date(QByteArrayView stored) {
         text(stored);
         return;
     }
-    m_out.append(QCborTag(kTagDate));
-    m_out.appendTextString(wire, 10);
     counted();
+    head(kMajorTag, kTagDate);
+    textString(wire, 10);
 }
 
 void PacketWriter::deferred() {
-    m_out.appendUndefined();
     counted();
+    put(kUndefined);
 }
 
 QByteArray PacketWriter::finish(bool last) {
@@ -125,13 +201,12 @@ QByteArray PacketWriter::finish(bool last) {
         throw ProtocolError(QStringLiteral("packet finished twice"));
     if (m_values >= 0)
         throw ProtocolError(QStringLiteral("packet finished inside row %1").arg(m_rows));
-    m_out.endArray();
-    m_out.append(QLatin1StringView("last"));
-    m_out.append(last);
-    m_out.endMap();
-    m_out.endMap();
+    put(kBreak);
+    textString("last", 4);
+    put(last ? kTrue : kFalse);
     m_finished = true;
-    m_device.close();
+    m_data.truncate(m_used);
+    m_buffer = nullptr;
     return std::move(m_data);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 // Writes the answer to an open or a fetch row by row, straight from values as the database holds
-// them, without building QVariants: the server's fast path for packets.
+// them, without building QVariants: the server's fast path for packets. The CBOR items of the rows are
+// encoded here byte by byte into the payload (minimal heads, as QCborStreamWriter writes them): going
+// through a QIODevice for every value cost more than everything else a packet needs.
 
 #include "core/ColumnInfo.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QCborStreamWriter>
 #include <QStringView>
 
 namespace nv::wire {
@@ -47,13 +47,27 @@ public:
     /// Rows completed so far.
     int rowCount() const { return m_rows; }
     /// Bytes written so far, so that the caller can end a packet before it nears the frame limit.
-    qsizetype size() const { return m_data.size(); }
+    qsizetype size() const { return m_used; }
 
     /// Closes the answer; `last` tells the client that no packet follows. Returns the frame payload.
     QByteArray finish(bool last);
 
 private:
     void start(bool withColumns, const ColumnList* columns);
+    /// Room for `count` more bytes at the end of the payload; returns where they go.
+    char* grow(qsizetype count) {
+        if (m_data.size() - m_used < count)
+            enlarge(count);
+        char* at = m_buffer + m_used;
+        m_used += count;
+        return at;
+    }
+    void enlarge(qsizetype count);
+    void put(char byte) { *grow(1) = byte; }
+    void put(const char* data, qsizetype size);
+    /// A CBOR head: major type and argument, in the shortest form.
+    void head(quint8 major, quint64 value);
+    void textString(const char* data, qsizetype size);
     void counted() {
         if (m_values < 0)
             outsideRow();
@@ -61,9 +75,9 @@ private:
     }
     [[noreturn]] void outsideRow() const;
 
-    QByteArray m_data;
-    QBuffer m_device;
-    QCborStreamWriter m_out;
+    QByteArray m_data;        ///< the payload; its size is the room, m_used the bytes written
+    char* m_buffer = nullptr; ///< m_data's bytes, kept while m_data is not resized
+    qsizetype m_used = 0;
     int m_columnCount;
     int m_values = -1; // values of the open row; -1 outside a row
     int m_rows = 0;

@@ -137,13 +137,16 @@ int writeCursorRows(ProviderCursor& cursor, wire::PacketWriter& writer, int maxR
     const ColumnList& columns = cursor.columns();
     const QVector<int>& source = cursor.sourceColumns();
     const QVector<bool>& deferred = cursor.deferredMask();
+    const QVector<bool>& withheld = cursor.withheldMask();
     std::vector<RawValue> row(size_t(cursor.statement()->columnCount()));
     const std::function<void(const Statement&)> onRow = [&](const Statement& statement) {
         statement.rawRow(row.data());
         writer.beginRow();
         for (int i = 0; i < columns.size(); ++i) {
             const RawValue& value = row[size_t(source[i])];
-            if (deferred[i] && value.kind != ValueKind::Null)
+            if (withheld[i])
+                writer.null();
+            else if (deferred[i] && value.kind != ValueKind::Null)
                 writer.deferred();
             else
                 writeStoredValue(writer, value, columns[i].type);

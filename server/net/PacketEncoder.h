@@ -21,7 +21,8 @@ void writeStoredValue(wire::PacketWriter& writer, const RawValue& value, FieldTy
 
 /// Reads rows of an open result straight into a packet: up to `maxRows` rows (-1: no count limit),
 /// and no further row once the packet holds `byteBudget` bytes, so that a packet ends early rather
-/// than grow past the frame limit. Deferred blob and memo values are written as deferred. Returns
+/// than grow past the frame limit. Deferred blob and memo values are written as deferred, withheld
+/// columns (the cursor's withheldMask()) as null. Returns
 /// the number of rows written; the cursor stands on the next row (or at its end).
 int writeCursorRows(ProviderCursor& cursor, wire::PacketWriter& writer, int maxRows, qsizetype byteBudget);
 

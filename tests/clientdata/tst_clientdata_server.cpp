@@ -4,6 +4,7 @@
 #include "client/data/BillNo.h"
 #include "client/data/CheckReferences.h"
 #include "client/data/CodeLists.h"
+#include "client/data/DataSetEventsSaver.h"
 #include "client/data/DataSetPool.h"
 #include "client/data/Dm.h"
 #include "client/data/SqlHelpers.h"
@@ -11,6 +12,7 @@
 #include "wire/WireError.h"
 
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace nv;
@@ -313,6 +315,8 @@ void TestClientDataServer::fetchRowIntoFields() {
 
 void TestClientDataServer::menuCaptionIndented() {
     ClientDataSet& menu = m_data->AppMenu;
+    // The caption handler is the field's own: a window that clears the dataset's events keeps it.
+    ClearEvents(menu);
     menu.open();
     QVERIFY(menu.locate(QStringLiteral("mName"), {QStringLiteral("mnuTestUsers")}));
     QCOMPARE(menu.fieldByName(QStringLiteral("mCaption")).displayText(), QStringLiteral("        用户管理"));
@@ -354,11 +358,20 @@ void TestClientDataServer::packetSizes() {
 
 void TestClientDataServer::employeeComputedNames() {
     TData& data = *m_data;
-    // The local names are looked up in the module's department and class lists.
-    data.Bm.open();
-    data.Yglb.open();
+    // The local names are looked up in the module's department and class lists, also when those
+    // open after the employees: the names shown are then looked up again.
     data.Yg.open();
     QVERIFY(data.Yg.locate(QStringLiteral("ID"), {7}));
+    QVERIFY(data.Yg.fieldByName(QStringLiteral("cBMMC")).asString().isEmpty());
+    QVERIFY(data.Yg.fieldByName(QStringLiteral("cYGLBMC")).asString().isEmpty());
+    DataSource employees;
+    employees.setDataSet(&data.Yg);
+    QSignalSpy changed(&employees, &DataSource::dataChanged);
+    data.Bm.open();
+    QCOMPARE(data.Yg.fieldByName(QStringLiteral("cBMMC")).asString(), QStringLiteral("销售部"));
+    QVERIFY(data.Yg.fieldByName(QStringLiteral("cYGLBMC")).asString().isEmpty());
+    QVERIFY(!changed.isEmpty()); // controls and grids showing the names hear of it
+    data.Yglb.open();
     QCOMPARE(data.Yg.fieldByName(QStringLiteral("aBMMC")).asString(), QStringLiteral("销售部"));
     QCOMPARE(data.Yg.fieldByName(QStringLiteral("cBMMC")).asString(), QStringLiteral("销售部"));
     QCOMPARE(data.Yg.fieldByName(QStringLiteral("cBMMC")).displayLabel(), QStringLiteral("部门"));

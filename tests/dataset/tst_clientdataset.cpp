@@ -76,7 +76,7 @@ QList<int> visibleIds(const ClientDataSet& dataSet) {
 }
 
 /// Runs a little script of dataset operations separated by ";": append, insert, edit, post, cancel,
-/// delete, next, first, "recno N", "set Field=Value".
+/// delete, next, first, merge, cancelupdates, "recno N", "set Field=Value".
 void run(ClientDataSet& dataSet, const QString& script) {
     for (const QString& raw : script.split(u';', Qt::SkipEmptyParts)) {
         const QString step = raw.trimmed();
@@ -96,6 +96,10 @@ void run(ClientDataSet& dataSet, const QString& script) {
             dataSet.next();
         else if (step == QLatin1String("first"))
             dataSet.first();
+        else if (step == QLatin1String("merge"))
+            dataSet.mergeChangeLog();
+        else if (step == QLatin1String("cancelupdates"))
+            dataSet.cancelUpdates();
         else if (step.startsWith(QLatin1String("recno ")))
             dataSet.setRecNo(step.mid(6).toInt());
         else if (step.startsWith(QLatin1String("set "))) {
@@ -132,6 +136,36 @@ public:
         changed = moved = states = 0;
         fields.clear();
     }
+};
+
+/// Stands for a control holding typed text that has not reached its field yet: writes it when the
+/// dataset asks before a post (a text the field refuses stays pending and throws).
+class PendingText : public DataSetObserver {
+public:
+    explicit PendingText(ClientDataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.addObserver(this); }
+    ~PendingText() override { m_dataSet.removeObserver(this); }
+
+    QString field; ///< empty: nothing pending
+    QString text;
+    int asked = 0;
+    QStringList* log = nullptr;
+
+    void onUpdateRecord() override {
+        ++asked;
+        if (log)
+            log->append(QStringLiteral("updateRecord"));
+        if (field.isEmpty())
+            return;
+        m_dataSet.fieldByName(field).setText(text);
+        field.clear();
+    }
+    void onDataSetChanged() override {}
+    void onRecordMoved() override {}
+    void onFieldChanged(const Field*) override {}
+    void onStateChanged() override {}
+
+private:
+    ClientDataSet& m_dataSet;
 };
 
 } // namespace
@@ -581,6 +615,200 @@ private slots:
         dataSet->removeObserver(&recorder);
         dataSet->next();
         QCOMPARE(recorder.total(), 1);
+    }
+
+    // Controls write their pending text first whenever the record is posted, also by navigation; a
+    // text the field refuses fails the post before anything happens and the record stays in edit.
+    void pendingTextBeforePost_data() {
+        QTest::addColumn<QString>("step"); // what posts the record
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored"); // display text of the first row afterwards; empty: refused
+
+        QTest::newRow("post") << "post"
+                              << "Name"
+                              << "typed"
+                              << "typed";
+        QTest::newRow("navigation") << "next"
+                                    << "Name"
+                                    << "typed"
+                                    << "typed";
+        QTest::newRow("append") << "append"
+                                << "Born"
+                                << "2024-3-5"
+                                << "2024-03-05";
+        QTest::newRow("refused date, post") << "post"
+                                            << "Born"
+                                            << "2023-02-29"
+                                            << "";
+        QTest::newRow("refused date, navigation") << "next"
+                                                  << "Born"
+                                                  << "2023-02-29"
+                                                  << "";
+        QTest::newRow("refused number, append") << "append"
+                                                << "Score"
+                                                << "12x"
+                                                << "";
+    }
+
+    void pendingTextBeforePost() {
+        QFETCH(QString, step);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        auto dataSet = people();
+        PendingText control(*dataSet);
+        QStringList log;
+        control.log = &log;
+        dataSet->events().beforePost = [&](ClientDataSet&) { log.append(QStringLiteral("beforePost")); };
+        const int index = dataSet->fieldByName(field).index();
+        const QString before = dataSet->displayTextAt(0, index);
+        // Nothing written yet: without the control's text the record would be cancelled, not posted.
+        dataSet->edit();
+        control.field = field;
+        control.text = text;
+
+        if (stored.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DataSetError, run(*dataSet, step));
+            QCOMPARE(dataSet->state(), DataSetState::Edit);
+            QCOMPARE(dataSet->recNo(), 1);
+            QCOMPARE(dataSet->recordCount(), 5);
+            QCOMPARE(log, QStringList{QStringLiteral("updateRecord")});
+            QCOMPARE(dataSet->fieldByName(field).displayText(), before);
+            dataSet->cancel();
+            QCOMPARE(dataSet->changeCount(), 0);
+            QCOMPARE(dataSet->displayTextAt(0, index), before);
+        } else {
+            run(*dataSet, step);
+            QCOMPARE(log.mid(0, 2),
+                     (QStringList{QStringLiteral("updateRecord"), QStringLiteral("beforePost")}));
+            QCOMPARE(dataSet->changeCount(), 1);
+            QCOMPARE(kindsOf(dataSet->changeSet()), QStringLiteral("M"));
+            QCOMPARE(dataSet->displayTextAt(0, index), stored);
+        }
+    }
+
+    // Only a record being edited is asked for, and not while controls are disabled (they do not show
+    // the record then); a data source passes the request on as updateData() and fails the post with
+    // what a receiver reports.
+    void updateRecordRequests() {
+        auto dataSet = people();
+        PendingText control(*dataSet);
+        dataSet->post();
+        dataSet->updateRecord();
+        dataSet->next();
+        QCOMPARE(control.asked, 0);
+
+        dataSet->disableControls();
+        run(*dataSet, "edit; set Name=a; post");
+        dataSet->enableControls();
+        QCOMPARE(control.asked, 0);
+
+        DataSource source;
+        source.setDataSet(dataSet.get());
+        QSignalSpy requests(&source, &DataSource::updateData);
+        run(*dataSet, "edit; set Name=b; post");
+        QCOMPARE(control.asked, 1);
+        QCOMPARE(requests.size(), 1);
+
+        connect(&source, &DataSource::updateData, &source, [&source] {
+            source.failUpdate(std::make_exception_ptr(DataSetError(QStringLiteral("不是日期"))));
+        });
+        dataSet->edit();
+        dataSet->fieldByName("Name").setValue(QStringLiteral("c"));
+        try {
+            dataSet->post();
+            QFAIL("the post went through");
+        } catch (const DataSetError& error) {
+            QCOMPARE(error.message(), QStringLiteral("不是日期"));
+        }
+        QCOMPARE(dataSet->state(), DataSetState::Edit);
+        QVERIFY(!source.updateFailed());
+        source.setEnabled(false); // a switched-off source has no controls to ask
+        dataSet->post();
+        QCOMPARE(dataSet->state(), DataSetState::Browse);
+        QCOMPARE(dataSet->fieldByName("Name").asString(), QStringLiteral("c"));
+    }
+
+    // The value as last received stays the original through edits and posts of the row, until the
+    // change is merged (then the merged values are "as received") or cancelled.
+    void oldValue_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("old"); // invalid: null
+        QTest::addColumn<QVariant>("current");
+
+        QTest::newRow("as received") << ""
+                                     << "Name" << QVariant("Wang") << QVariant("Wang");
+        QTest::newRow("while editing") << "edit; set Name=Wu"
+                                       << "Name" << QVariant("Wang") << QVariant("Wu");
+        QTest::newRow("posted edit") << "edit; set Name=Wu; post"
+                                     << "Name" << QVariant("Wang") << QVariant("Wu");
+        QTest::newRow("two posted edits") << "edit; set Name=A; post; edit; set Name=B; post"
+                                          << "Name" << QVariant("Wang") << QVariant("B");
+        QTest::newRow("null as received") << "recno 3; edit; set City=Xian; post"
+                                          << "City" << QVariant() << QVariant("Xian");
+        QTest::newRow("being inserted") << "append; set Name=N"
+                                        << "Name" << QVariant() << QVariant("N");
+        QTest::newRow("inserted") << "append; set ID=6; set Name=N; post"
+                                  << "Name" << QVariant() << QVariant("N");
+        QTest::newRow("merged") << "edit; set Name=Wu; post; merge"
+                                << "Name" << QVariant("Wu") << QVariant("Wu");
+        QTest::newRow("cancelled updates") << "edit; set Name=Wu; post; cancelupdates"
+                                           << "Name" << QVariant("Wang") << QVariant("Wang");
+    }
+
+    void oldValue() {
+        QFETCH(QString, script);
+        QFETCH(QString, field);
+        QFETCH(QVariant, old);
+        QFETCH(QVariant, current);
+        auto dataSet = people();
+        run(*dataSet, script);
+        const Field& target = dataSet->fieldByName(field);
+        QCOMPARE(target.value().isNull(), current.isNull());
+        QCOMPARE(target.value().toString(), current.toString());
+        QCOMPARE(target.oldValue().isNull(), old.isNull());
+        QCOMPARE(target.oldValue().toString(), old.toString());
+    }
+
+    // Calculated fields that depend on more than the row are computed again on request, for every
+    // row, and the observers hear of those fields alone.
+    void refreshCalcFields() {
+        ClientDataSet dataSet;
+        declarePeople(dataSet);
+        dataSet.addFieldDef(def("Region", FieldType::Text, 20, FieldKind::Calculated));
+        QHash<QString, QString> regions{{QStringLiteral("beijing"), QStringLiteral("华北")}};
+        dataSet.events().onCalcFields = [&](ClientDataSet& ds) {
+            ds.fieldByName("Region").setValue(regions.value(ds.fieldByName("City").asString()));
+        };
+        dataSet.refreshCalcFields(); // closed: nothing to do
+        dataSet.createDataSet();
+        fillPeople(dataSet);
+        Field& region = dataSet.fieldByName("Region");
+        QCOMPARE(region.asString(), QStringLiteral("华北"));
+        QCOMPARE(dataSet.valueAt(1, region.index()).toString(), QString());
+
+        regions.insert(QStringLiteral("beijing"), QStringLiteral("京"));
+        regions.insert(QStringLiteral("Shanghai"), QStringLiteral("华东"));
+        QCOMPARE(region.asString(), QStringLiteral("华北")); // kept until asked
+        Recorder recorder;
+        dataSet.addObserver(&recorder);
+        dataSet.refreshCalcFields();
+        QCOMPARE(region.asString(), QStringLiteral("京"));
+        QCOMPARE(dataSet.valueAt(1, region.index()).toString(), QStringLiteral("华东"));
+        QCOMPARE(recorder.fields, (QList<const Field*>{&region}));
+        QCOMPARE(recorder.total(), 1);
+
+        // While editing, the edited values are used and the edit goes on.
+        dataSet.edit();
+        dataSet.fieldByName("City").setValue(QStringLiteral("Shanghai"));
+        QCOMPARE(region.asString(), QStringLiteral("华东"));
+        regions.insert(QStringLiteral("Shanghai"), QStringLiteral("沪"));
+        dataSet.refreshCalcFields();
+        QCOMPARE(dataSet.state(), DataSetState::Edit);
+        QCOMPARE(region.asString(), QStringLiteral("沪"));
+        dataSet.removeObserver(&recorder);
     }
 
     void dataSource() {

@@ -224,6 +224,8 @@ private slots:
         QCOMPARE(target.displayText(), display);
         QCOMPARE(target.editText(), edit);
         QCOMPARE(dataSet->displayTextAt(0, target.index()), display);
+        // Another value than the current one (an original value) is shown the same way.
+        QCOMPARE(target.displayTextOf(target.value()), display);
     }
 
     void editFormatWins() {
@@ -256,6 +258,38 @@ private slots:
         QCOMPARE(flag.displayText(), QStringLiteral("否")); // the current row is the second
         QCOMPARE(flag.editText(), QStringLiteral("否"));
         QCOMPARE(asked, (QList<bool>{true, true, false}));
+    }
+
+    // A handler declared with the field comes with it, outlives cleared events, and is the field's
+    // own from then on.
+    void declaredGetTextHandler() {
+        ClientDataSet dataSet(QStringLiteral("AppMenu"));
+        FieldDef caption = def("mCaption", FieldType::Text, 50);
+        caption.onGetText = [](const Field& field, bool display) {
+            return (display ? QStringLiteral("> ") : QStringLiteral("edit ")) + field.asString();
+        };
+        dataSet.addFieldDef(caption);
+        dataSet.addFieldDef(def("mLevel", FieldType::Integer));
+        dataSet.events() = DataSetEvents{};
+        dataSet.createDataSet();
+        dataSet.append();
+        Field& field = dataSet.fieldByName("mCaption");
+        field.setValue(QStringLiteral("用户管理"));
+        dataSet.post();
+        QCOMPARE(field.displayText(), QStringLiteral("> 用户管理"));
+        QCOMPARE(field.editText(), QStringLiteral("edit 用户管理"));
+        QCOMPARE(dataSet.displayTextAt(0, field.index()), QStringLiteral("> 用户管理"));
+        QCOMPARE(field.displayTextOf(QStringLiteral("x")), QStringLiteral("x")); // the handler is not asked
+        QVERIFY(!dataSet.fieldByName("mLevel").onGetText);
+
+        dataSet.close();
+        dataSet.createDataSet();
+        dataSet.append();
+        field.setValue(QStringLiteral("系统"));
+        QCOMPARE(field.displayText(), QStringLiteral("> 系统"));
+        field.onGetText = nullptr; // replaced on the field alone; the definition keeps its own
+        QCOMPARE(field.displayText(), QStringLiteral("系统"));
+        QVERIFY(bool(dataSet.fieldDefs().front().onGetText));
     }
 
     void setText_data() {

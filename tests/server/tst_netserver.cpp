@@ -3,6 +3,7 @@
 // them, several clients at once, and durability of acknowledged change sets.
 
 #include "NetServer.h"
+#include "server/PasswordHash.h"
 #include "server/ServerMessages.h"
 
 #include <QDate>
@@ -52,7 +53,43 @@ private:
 
     int m_rowSets = 0; ///< register rows made for one test each
 
+    QString m_hashAccount; ///< account set whose users have passwords (made by hashAccount())
+
     QString log() { return m_fixture->context().log.text(); }
+
+    /// An account set whose SYS has the password "pw-1" (set through ChangePassword) and a second
+    /// user U2 with a stored hash; made on first use.
+    QString hashAccount() {
+        if (!m_hashAccount.isEmpty())
+            return m_hashAccount;
+        const QString code = m_fixture->newAccount();
+        auto db = m_fixture->openAccount(code);
+        auto insert = db->prepareNative(QStringLiteral(
+            "insert into AppUser (ID, uCode, uName, gName, uPwdHash) values (2, 'U2', '用户二', "
+            "'系统管理组', ?)"));
+        insert->bind(1, PasswordHash::make(QStringLiteral("u2"), 1000));
+        insert->step();
+        auto client = m_server->loginAsSys(code);
+        client->call(QStringLiteral("ChangePassword"), {QString(), QStringLiteral("pw-1")});
+        client->disconnect();
+        m_hashAccount = code;
+        return code;
+    }
+
+    /// A connection logged in to the hash account as SYS with its password.
+    std::unique_ptr<wire::RemoteConnection> loginWithPassword() {
+        auto client = m_server->connect();
+        if (client->call(QStringLiteral("ConnectAct"), {"", hashAccount(), "", ""}).toInt() != 0)
+            return nullptr;
+        client->call(QStringLiteral("Login"), {"SYS", "pw-1"});
+        return client;
+    }
+
+    QString storedHash(const QString& user) {
+        return m_fixture->openAccount(hashAccount())
+            ->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode = '%1'").arg(user))
+            .toString();
+    }
     QVariant value(const QString& sql) { return m_db->queryValue(sql); }
 
     /// Items of the register for one test, numbered prefix1, prefix2, ...
@@ -413,6 +450,137 @@ private slots:
         } catch (const wire::RemoteError& e) {
             QCOMPARE(e.message(), msg::closedDataset());
         }
+    }
+
+    // ---- Password hashes stay on the server ----------------------------------------------------------
+
+    void hashesAreSentAsNull_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("sql"); // empty: the provider's own text
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("packetRows");
+
+        QTest::newRow("generic provider") << "pTmp"
+                                          << "select * from AppUser"
+                                          << "uPwdHash" << -1;
+        QTest::newRow("user provider, its own text") << "pAppUser"
+                                                     << ""
+                                                     << "uPwdHash" << -1;
+        QTest::newRow("user provider, client text") << "pAppUser"
+                                                    << "select * from appuser order by ID"
+                                                    << "UPWDHASH" << -1;
+        QTest::newRow("packets of one row") << "pTmpl"
+                                            << "select * from AppUser"
+                                            << "uPwdHash" << 1;
+        QTest::newRow("renamed") << "pTmp"
+                                 << "select uCode, uPwdHash as h from AppUser"
+                                 << "h" << -1;
+        QTest::newRow("sub-select") << "pTmp"
+                                    << "select * from (select uCode, upwdhash from [AppUser]) u"
+                                    << "upwdhash" << -1;
+        QTest::newRow("joined")
+            << "pTmp"
+            << "select g.gMemo, u.* from AppUserGroup g, AppUser u where g.gName = u.gName"
+            << "uPwdHash" << -1;
+    }
+
+    void hashesAreSentAsNull() {
+        QFETCH(QString, provider);
+        QFETCH(QString, sql);
+        QFETCH(QString, column);
+        QFETCH(int, packetRows);
+        QVERIFY(!storedHash(QStringLiteral("SYS")).isEmpty());
+        QVERIFY(!storedHash(QStringLiteral("U2")).isEmpty());
+
+        auto client = loginWithPassword();
+        QVERIFY(client);
+        wire::OpenRequest request;
+        request.provider = provider;
+        if (!sql.isEmpty())
+            request.sql = sql;
+        request.packetRows = packetRows;
+        const wire::OpenAnswer first = client->open(request);
+        QVector<wire::Row> rows = first.rows;
+        for (bool last = first.last; !last;) {
+            const wire::FetchAnswer next = client->fetch(provider);
+            rows += next.rows;
+            last = next.last;
+        }
+        const int hash = columnIndex(first.columns, column);
+        QVERIFY(hash >= 0);
+        QVERIFY(first.columns[hash].has(ColumnReadOnly));
+        QCOMPARE(rows.size(), 2);
+        for (const wire::Row& row : rows) {
+            QVERIFY(row[hash].isNull());
+            QVERIFY(!row[columnIndex(first.columns, QStringLiteral("uCode"))].toString().isEmpty());
+        }
+        client->disconnect();
+    }
+
+    // A change set that carries the hash column neither writes it nor needs it to find the row.
+    void changeSetsNeverWriteHashes_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::newRow("generic provider, every column locates") << "pTmp";
+        QTest::newRow("user provider, by key") << "pAppUser";
+    }
+
+    void changeSetsNeverWriteHashes() {
+        QFETCH(QString, provider);
+        // Each case starts from U2's own hash.
+        const QString hashBefore = PasswordHash::make(QStringLiteral("u2"), 1000);
+        auto db = m_fixture->openAccount(hashAccount());
+        auto reset = db->prepareNative(QStringLiteral("update AppUser set uPwdHash = ? where uCode = 'U2'"));
+        reset->bind(1, hashBefore);
+        reset->step();
+        reset.reset();
+        db.reset();
+        auto client = loginWithPassword();
+        QVERIFY(client);
+        const wire::OpenAnswer users =
+            client->open(netOpen(provider, QStringLiteral("select * from AppUser order by ID")));
+        QCOMPARE(users.rows.size(), 2);
+        const QString forged = PasswordHash::make(QStringLiteral("forged"), 1000);
+        const QString newName = QStringLiteral("改名") + provider;
+        const wire::ApplyAnswer applied = client->apply(applyRequest(
+            provider, users.columns,
+            {modifyRow(users.columns, users.rows[1], {{"uName", newName}, {"uPwdHash", forged}}),
+             insertRow(users.columns, {{"ID", 30}, {"uCode", provider.left(8)}, {"uPwdHash", forged}})}));
+        QVERIFY2(applied.failed.isEmpty(), qPrintable(applied.failed.value(0).message));
+        QCOMPARE(storedHash(QStringLiteral("U2")), hashBefore);
+        QCOMPARE(m_fixture->openAccount(hashAccount())
+                     ->queryValue(QStringLiteral("select uName from AppUser where uCode = 'U2'"))
+                     .toString(),
+                 newName);
+        QVERIFY(storedHash(provider.left(8)).isEmpty());
+        client->execute({QStringLiteral("pTmp"), QStringLiteral("delete from AppUser where ID = 30"), {}});
+
+        // The stored hashes still check the logins.
+        QVERIFY(
+            client->call(QStringLiteral("Login"), {"U2", "u2"}).toMap().contains(QStringLiteral("uCode")));
+        QVERIFY(client->call(QStringLiteral("Login"), {"SYS", "pw-1"}).isValid());
+        try {
+            client->call(QStringLiteral("Login"), {"U2", "forged"});
+            QFAIL("a forged hash was accepted");
+        } catch (const wire::RemoteError& error) {
+            QCOMPARE(error.message(), msg::wrongPassword());
+        }
+        client->disconnect();
+    }
+
+    // No blob request reads the hash or finds rows by it.
+    void hashesAreNoBlobs() {
+        auto client = loginWithPassword();
+        QVERIFY(client);
+        client->open(netOpen("pAppUser", QStringLiteral("select * from AppUser")));
+        QVERIFY(client->fetchBlob({QStringLiteral("pAppUser"), QStringLiteral("uPwdHash"), {{"ID", 1}}})
+                    .isNull());
+        const QString hash = storedHash(QStringLiteral("SYS"));
+        try {
+            client->fetchBlob({QStringLiteral("pAppUser"), QStringLiteral("uName"), {{"uPwdHash", hash}}});
+            QFAIL("a row was found by its hash");
+        } catch (const wire::RemoteError&) {
+        }
+        client->disconnect();
     }
 
     void blobFetchedOnDemand() {

@@ -265,6 +265,8 @@ private slots:
                                   << "ID" << int(ColumnKey);
         QTest::newRow("password hash never written") << "pAppUser"
                                                      << "uPwdHash" << int(ColumnReadOnly);
+        QTest::newRow("password hash of a generic query") << "pTmp"
+                                                          << "uPwdHash" << int(ColumnReadOnly);
         QTest::newRow("employee's department name") << "pYg"
                                                     << "aBMMC" << int(ColumnReadOnly);
         QTest::newRow("employee's pay method text") << "pYg"
@@ -278,10 +280,50 @@ private slots:
     void columnFlags() {
         QFETCH(QString, provider);
         QFETCH(QString, column);
-        const wire::OpenAnswer answer = m_datas->open(openRequest(provider));
+        const wire::OpenAnswer answer = m_datas->open(
+            provider == QLatin1String("pTmp") ? openRequest(provider, QStringLiteral("select * from AppUser"))
+                                              : openRequest(provider));
         const int index = columnIndex(answer.columns, column);
         QVERIFY(index >= 0);
         QTEST(int(answer.columns[index].flags), "flags");
+    }
+
+    // Rows read in-process (the values path of the cursor) carry password hashes as null too, under
+    // any name; the values of other columns are unaffected.
+    void hashesReadAsNull_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("packetRows");
+        QTest::newRow("every column") << "select * from AppUser" << -1;
+        QTest::newRow("renamed, in packets") << "select uCode, uPwdHash as Secret from AppUser" << 1;
+    }
+
+    void hashesReadAsNull() {
+        QFETCH(QString, sql);
+        QFETCH(int, packetRows);
+        auto db = m_fixture->openAccount(m_code);
+        db->execute(
+            QStringLiteral("update AppUser set uPwdHash = 'pbkdf2-sha256$1$00$00' where uCode = 'SYS'"));
+        db->execute(QStringLiteral("insert into AppUser (ID, uCode, uName, gName, uPwdHash) "
+                                   "values (2, 'U2', '用户二', '', 'pbkdf2-sha256$1$01$01')"));
+        const wire::OpenAnswer first = m_datas->open(openRequest("pTmp", sql, packetRows));
+        QVector<wire::Row> rows = first.rows;
+        for (bool last = first.last; !last;) {
+            const QVector<wire::FetchAnswer> packets = m_datas->fetch({QStringLiteral("pTmp"), 1});
+            rows += packets.value(0).rows;
+            last = packets.value(0).last;
+        }
+        QCOMPARE(rows.size(), 2);
+        const int code = columnIndex(first.columns, "uCode");
+        const int hash =
+            std::max(columnIndex(first.columns, "uPwdHash"), columnIndex(first.columns, "Secret"));
+        QVERIFY(hash >= 0);
+        QStringList codes;
+        for (const wire::Row& row : rows) {
+            codes.append(row[code].toString());
+            QVERIFY(row[hash].isNull());
+        }
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"SYS", "U2"}));
     }
 
     void employeeList() {

@@ -1,13 +1,17 @@
 // nvctl run as a program, the way an administrator runs it: data folder, account sets, SQL with
-// table and CSV output, demo data, exit codes and messages.
+// table and CSV output (on the files, and through a running NvServer after login), password reset,
+// demo data, exit codes and messages.
 
 #include "engine/Engine.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <memory>
 
 using namespace nv;
 
@@ -22,22 +26,35 @@ struct Result {
     QString errText() const { return QString::fromUtf8(err); }
 };
 
-QString nvctlProgram() {
-    const QString binDir = qEnvironmentVariable("NV_BIN_DIR");
-    return QDir(binDir.isEmpty() ? QCoreApplication::applicationDirPath() : binDir)
-        .filePath(QStringLiteral("nvctl"));
+QString binDir() {
+    const QString dir = qEnvironmentVariable("NV_BIN_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
 }
 
-/// Runs nvctl with the arguments; the database password variable is removed unless `password` is given.
+QString nvctlProgram() {
+    return QDir(binDir()).filePath(QStringLiteral("nvctl"));
+}
+
+/// Environment variables for one run of nvctl; a null value leaves the variable unset.
+using Variables = QHash<QString, QString>;
+
+/// Runs nvctl with the arguments. The database password and the login and new-password variables are
+/// removed from the environment; `password` sets the database password, `variables` the others.
+/// Standard input is no terminal, as in a script.
 Result nvctl(const QStringList& arguments, const QString& password = QString(),
-             const QString& workingDirectory = QString()) {
+             const QString& workingDirectory = QString(), const Variables& variables = {}) {
     QProcess process;
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("NV_DB_PASSWORD"));
+    for (const char* name : {"NV_DB_PASSWORD", "NV_PASSWORD", "NV_NEW_PASSWORD"})
+        environment.remove(QLatin1String(name));
     if (!password.isNull())
         environment.insert(QStringLiteral("NV_DB_PASSWORD"), password);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        if (!it.value().isNull())
+            environment.insert(it.key(), it.value());
+    }
     process.setProcessEnvironment(environment);
     process.start(nvctlProgram(), arguments);
     Result result;
@@ -45,12 +62,64 @@ Result nvctl(const QStringList& arguments, const QString& password = QString(),
         result.err = "nvctl did not start: " + process.errorString().toUtf8();
         return result;
     }
+    process.closeWriteChannel();
     process.waitForFinished(240000);
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
 }
+
+/// NvServer on a loopback port of its choosing, its output in a file (a pipe nobody reads would fill
+/// up with the statement log and stall the server).
+class ServerProcess {
+public:
+    ServerProcess(const QString& dataDir, const QString& outputFile) : m_outputFile(outputFile) {
+        m_process.setStandardOutputFile(outputFile);
+        m_process.setStandardErrorFile(outputFile + QStringLiteral(".err"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("NV_DB_PASSWORD"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(
+            QDir(binDir()).filePath(QStringLiteral("NvServer")),
+            {"--headless", "--bind", "127.0.0.1", "--port", "0", "--data", dataDir, "--login-delay-ms", "0"});
+    }
+    ~ServerProcess() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    /// Waits for the ready line and takes the port from it.
+    bool waitUntilListening() {
+        static const QRegularExpression ready(
+            QStringLiteral("NvServer listening on 127\\.0\\.0\\.1:(\\d+), "));
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            const QRegularExpressionMatch match = ready.match(output());
+            if (match.hasMatch()) {
+                m_address = QStringLiteral("127.0.0.1:") + match.captured(1);
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    /// "127.0.0.1:PORT", for --server.
+    QString address() const { return m_address; }
+    /// What the server wrote so far: the ready line and the statement log.
+    QString output() const {
+        QFile file(m_outputFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QProcess m_process;
+    QString m_outputFile;
+    QString m_address;
+};
 
 /// Reads RFC 4180 CSV (as nvctl writes it) into rows of fields.
 QVector<QStringList> parseCsv(const QByteArray& bytes) {
@@ -91,6 +160,7 @@ class TestNvctl : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void initCreatesDataFolderOnce();
     void usageErrors_data();
     void usageErrors();
@@ -106,14 +176,64 @@ private slots:
     void passwordFromEnvironment();
     void demoIsReproducible();
     void demoRowsAreConsistent();
+    void remoteSqlPrintsAsLocal_data();
+    void remoteSqlPrintsAsLocal();
+    void remoteStatementChangesRows();
+    void remoteLoginRefusals_data();
+    void remoteLoginRefusals();
+    void passwdThenLogin();
+    void passwdRefusals_data();
+    void passwdRefusals();
 
 private:
+    /// nvctl sql through the shared server as `user` of `account`, the login password in NV_PASSWORD
+    /// (unset when null).
+    Result remoteSql(const QString& account, const QString& sql, const QString& password,
+                     const QStringList& extra = {}, const QString& user = QStringLiteral("SYS"));
     /// A fresh data folder made by nvctl init, inside `dir`.
     QString makeDataFolder(const QTemporaryDir& dir);
     /// The rows of a query as CSV fields, the header row first; fails the test when nvctl fails.
     QVector<QStringList> query(const QString& data, const QString& account, const QString& sql);
     qint64 count(const QString& data, const QString& account, const QString& sql);
+
+    /// One data folder served by one NvServer for the tests that go through a server; each of them uses
+    /// account sets of its own. R1 holds demo data (several packets of rows) and rows with every kind
+    /// of value: decimals, dates with and without a time, yes/no, texts with commas, quotes and line
+    /// breaks, a memo and a blob.
+    QTemporaryDir m_serverDir;
+    QString m_serverData;
+    std::unique_ptr<ServerProcess> m_server;
 };
+
+void TestNvctl::initTestCase() {
+    QVERIFY(QFileInfo::exists(nvctlProgram()));
+    m_serverData = makeDataFolder(m_serverDir);
+    QCOMPARE(nvctl({"demo", "--data", m_serverData, "--account", "R1", "--items", "1200"}).exitCode, 0);
+    const QStringList rows{
+        "insert into CompanyInfo (fAccountID, fBeginDate, fCurrentDate, fEndDate, fTaxAddRate, fTaxRate, "
+        "fIsAudit, fIsAutoAlarm, fCompanyName, fHomePage) values (7, #2024-05-06#, '2024-05-06 00:00:00', "
+        "#2024-05-06 10:20:30#, 17, 12.345, True, False, '华信, \"总部\"', 'line 1\r\nline 2')",
+        "insert into CompanyInfo (fAccountID, fBeginDate, fTaxRate) values (8, #2024-02-29 13:05#, -0.5)",
+        "insert into AppSelect (DATASET, FIELDNAME, AUTOUPDATE, DATASELECT, DefaultRow) values "
+        "('dsItem', 'ItemNO', True, 'select *\nfrom zc_Item, \"x\"', 3)",
+        "insert into AppSelect (DATASET, FIELDNAME, DATASELECT) values ('dsNull', 'F', null)",
+        "insert into YG_Pict (ID, YGID, Ext, pict) values (1, 1, 'png', X'00FF10')",
+    };
+    for (const QString& row : rows) {
+        const Result inserted = nvctl({"sql", "--data", m_serverData, "--account", "R1", row});
+        QVERIFY2(inserted.exitCode == 0, inserted.err.constData());
+    }
+    m_server =
+        std::make_unique<ServerProcess>(m_serverData, m_serverDir.filePath(QStringLiteral("server.out")));
+    QVERIFY2(m_server->waitUntilListening(), qPrintable(m_server->output()));
+}
+
+Result TestNvctl::remoteSql(const QString& account, const QString& sql, const QString& password,
+                            const QStringList& extra, const QString& user) {
+    return nvctl(QStringList{"sql", "--server", m_server->address(), "--account", account, "--user", user} +
+                     extra + QStringList{"--", sql},
+                 QString(), QString(), {{QStringLiteral("NV_PASSWORD"), password}});
+}
 
 QString TestNvctl::makeDataFolder(const QTemporaryDir& dir) {
     const QString data = dir.filePath(QStringLiteral("data"));
@@ -181,6 +301,21 @@ void TestNvctl::usageErrors_data() {
         << QStringList{"sql", "--data", "d", "--system", "--format", "xml", "x"} << "unknown format 'xml'";
     QTest::newRow("sql two statements")
         << QStringList{"sql", "--data", "d", "--system", "select", "1"} << "only one SQL is taken";
+    QTest::newRow("sql with data and server")
+        << QStringList{"sql", "--data", "d", "--server", "h:1", "--account", "A", "x"} << "not both";
+    QTest::newRow("sql without data or server")
+        << QStringList{"sql", "--account", "A", "x"} << "missing option '--data' (or '--server'";
+    QTest::newRow("sql server without user")
+        << QStringList{"sql", "--server", "h:1", "--account", "A", "x"} << "missing option '--user'";
+    QTest::newRow("sql server with system")
+        << QStringList{"sql", "--server", "h:1", "--system", "x"} << "'--system' works with '--data' only";
+    QTest::newRow("sql server bad port")
+        << QStringList{"sql", "--server", "h:70000", "--account", "A", "--user", "U", "x"}
+        << "a port from 1 to 65535";
+    QTest::newRow("sql user without server")
+        << QStringList{"sql", "--data", "d", "--account", "A", "--user", "U", "x"} << "goes with '--server'";
+    QTest::newRow("passwd without account")
+        << QStringList{"passwd", "--data", "d", "--user", "SYS"} << "missing option '--account'";
     QTest::newRow("demo bad count") << QStringList{"demo", "--data", "d", "--account", "A", "--items", "many"}
                                     << "'--items' takes a whole number";
     QTest::newRow("demo negative count")
@@ -209,7 +344,7 @@ void TestNvctl::helpTexts_data() {
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("tool") << QStringList{"--help"}
                           << QStringList{"init", "account list", "account create", "account delete",
-                                         "sql",  "demo",         "NV_DB_PASSWORD"};
+                                         "sql",  "passwd",       "demo",           "NV_DB_PASSWORD"};
     QTest::newRow("family") << QStringList{"account", "--help"}
                             << QStringList{"account list", "account create", "account delete"};
     QTest::newRow("init") << QStringList{"init", "--help"} << QStringList{"Usage: nvctl init --data DIR"};
@@ -217,7 +352,13 @@ void TestNvctl::helpTexts_data() {
         << QStringList{"account", "create", "--help"}
         << QStringList{"Usage: nvctl account create --data DIR --code CODE --name NAME [--company NAME]"};
     QTest::newRow("sql") << QStringList{"sql", "--help"}
-                         << QStringList{"(--account CODE | --system)", "--format table|csv"};
+                         << QStringList{"(--account CODE | --system)",
+                                        "--server HOST:PORT --account CODE --user CODE", "--format table|csv",
+                                        "NV_PASSWORD"};
+    QTest::newRow("passwd") << QStringList{"passwd", "--help"}
+                            << QStringList{
+                                   "Usage: nvctl passwd --data DIR --account CODE --user CODE [--empty]",
+                                   "NV_NEW_PASSWORD", "SYS"};
     QTest::newRow("demo") << QStringList{"demo", "--help"} << QStringList{"--items N", "[--seed S]"};
     QTest::newRow("help wins over missing options")
         << QStringList{"demo", "--items", "x", "--help"} << QStringList{"Usage: nvctl demo"};
@@ -578,6 +719,194 @@ void TestNvctl::demoRowsAreConsistent() {
     }
     QCOMPARE(numbers.size(), 400);
     QVERIFY(withRemark > 0 && withRemark < 400);
+}
+
+void TestNvctl::remoteSqlPrintsAsLocal_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("mentions"); ///< texts the output must hold, beyond matching
+    const QStringList formats{"table", "csv"};
+    for (const QString& format : formats) {
+        auto row = [&](const char* name) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name), format)));
+        };
+        // 1200 rows: the first packet, then read-ahead fetches until the last.
+        *row("register in packets") << "select * from zc_Item order by ItemNO" << QStringList{"WS-", "借出"};
+        *row("typed values")
+            << "select * from CompanyInfo order by fAccountID"
+            << QStringList{
+                   "12.35", "17", "-0.5", "True", "2024-05-06", "2024-05-06 10:20:30", "2024-02-29 13:05:00"};
+        *row("memo fetched on request")
+            << "select * from AppSelect order by DATASET" << QStringList{"dsItem", "from zc_Item"};
+        *row("blob fetched on request") << "select * from YG_Pict" << QStringList{"0x00ff10"};
+        *row("expressions") << "select count(*) as n, sum(Qty) as total, max(DjDate) as latest, "
+                               "avg(Qty) as mean, 'a' + 'b' as ab from zc_Item"
+                            << QStringList{"1200", "ab"};
+        *row("empty result") << "select * from zc_jc where 1 = 0" << QStringList{"jcrq"};
+        *row("comment first") << "/* departments */ select count(*) as n from BM" << QStringList{"n"};
+    }
+}
+
+void TestNvctl::remoteSqlPrintsAsLocal() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, mentions);
+    const QString format = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), -1);
+    const Result local = nvctl({"sql", "--data", m_serverData, "--account", "R1", "--format", format, sql});
+    QVERIFY2(local.exitCode == 0, local.err.constData());
+    const Result remote = remoteSql("R1", sql, QStringLiteral(""), {"--format", format});
+    QVERIFY2(remote.exitCode == 0, remote.err.constData());
+    QVERIFY(remote.err.isEmpty());
+    QCOMPARE(remote.outText(), local.outText());
+    for (const QString& mention : mentions)
+        QVERIFY2(remote.outText().contains(mention), qPrintable(mention));
+}
+
+void TestNvctl::remoteStatementChangesRows() {
+    QCOMPARE(
+        nvctl({"account", "create", "--data", m_serverData, "--code", "W1", "--name", "Writes"}).exitCode, 0);
+    const QStringList statements{"insert into BM (ID, MC, ParentCode) values (301, '远程部门', 1)",
+                                 "update BM set ParentCode = 7 where ID >= 1",
+                                 "-- moved\ndelete * from BM where ID = 1"};
+    const QStringList reports{"1 row(s) affected\n", "2 row(s) affected\n", "1 row(s) affected\n"};
+    for (int i = 0; i < statements.size(); ++i) {
+        const Result result = remoteSql("W1", statements.at(i), QStringLiteral(""));
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(result.outText(), reports.at(i));
+    }
+    QCOMPARE(query(m_serverData, "W1", "select ID, MC, ParentCode from BM"),
+             (QVector<QStringList>{{"ID", "MC", "ParentCode"}, {"301", "远程部门", "7"}}));
+    // The server's statement rule still holds: an UPDATE without SET is refused, not run.
+    const Result refused = remoteSql("W1", "UPDATE BM", QStringLiteral(""));
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.errText(), QStringLiteral("nvctl: Operation cancelled.\n"));
+    QVERIFY(m_server->output().contains(QStringLiteral("Not Execute: UPDATE BM")));
+}
+
+void TestNvctl::remoteLoginRefusals_data() {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password"); ///< NV_PASSWORD; null: unset
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong password") << "R1"
+                                    << "SYS"
+                                    << "Falsch-3x"
+                                    << "无效的密码, 请重新输入!";
+    QTest::newRow("unknown user") << "R1"
+                                  << "NOBODY"
+                                  << ""
+                                  << "无效的用户代码,请重新输入!";
+    QTest::newRow("no password and no terminal")
+        << "R1"
+        << "SYS" << QString() << "no password: set NV_PASSWORD or run from a terminal";
+    QTest::newRow("unknown account set") << "NOPE"
+                                         << "SYS"
+                                         << ""
+                                         << "NOPE";
+    QTest::newRow("server not listening") << "R1"
+                                          << "SYS"
+                                          << ""
+                                          << "无法连接到服务器";
+}
+
+void TestNvctl::remoteLoginRefusals() {
+    QFETCH(QString, account);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QString server = m_server->address();
+    if (QByteArray(QTest::currentDataTag()) == "server not listening") {
+        QTcpServer closed; // a port that was free a moment ago and is closed again
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        server = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    }
+    const Result result =
+        nvctl({"sql", "--server", server, "--account", account, "--user", user, "select count(*) from BM"},
+              QString(), QString(), {{QStringLiteral("NV_PASSWORD"), password}});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.errText().startsWith(QStringLiteral("nvctl: ")), result.err.constData());
+    QVERIFY2(result.errText().contains(message), result.err.constData());
+    if (!password.isEmpty())
+        QVERIFY(!result.errText().contains(password));
+}
+
+void TestNvctl::passwdThenLogin() {
+    const QString data = m_serverData;
+    QCOMPARE(nvctl({"account", "create", "--data", data, "--code", "P1", "--name", "Passwords"}).exitCode, 0);
+    const QString sql = QStringLiteral("select uCode from AppUser");
+    // The server has the account set open while its password changes.
+    QCOMPARE(remoteSql("P1", sql, QStringLiteral("")).exitCode, 0);
+
+    const QString password = QStringLiteral("Neu-Geheim 9");
+    const Result changed = nvctl({"passwd", "--data", data, "--account", "P1", "--user", "sys"}, QString(),
+                                 QString(), {{QStringLiteral("NV_NEW_PASSWORD"), password}});
+    QVERIFY2(changed.exitCode == 0, changed.err.constData());
+    QCOMPARE(changed.outText(), QStringLiteral("Password of SYS in P1 changed.\n"));
+
+    const Result withNew = remoteSql("P1", sql, password, {"--format", "csv"}, QStringLiteral("sys"));
+    QVERIFY2(withNew.exitCode == 0, withNew.err.constData());
+    QCOMPARE(withNew.out, QByteArray("uCode\r\nSYS\r\n"));
+    const Result withOld = remoteSql("P1", sql, QStringLiteral(""));
+    QCOMPARE(withOld.exitCode, 1);
+    QVERIFY2(withOld.errText().contains(QStringLiteral("无效的密码, 请重新输入!")), withOld.err.constData());
+
+    // Only a salted hash is stored.
+    const QVector<QStringList> stored = query(data, "P1", "select uPwdHash from AppUser");
+    QCOMPARE(stored.size(), 2);
+    QVERIFY(!stored.at(1).first().isEmpty() && !stored.at(1).first().contains(password));
+
+    // --empty gives SYS the empty password of a new account set again.
+    const Result emptied = nvctl({"passwd", "--data", data, "--account", "P1", "--user", "SYS", "--empty"});
+    QCOMPARE(emptied.exitCode, 0);
+    QCOMPARE(remoteSql("P1", sql, QStringLiteral("")).exitCode, 0);
+    QCOMPARE(remoteSql("P1", sql, password).exitCode, 1);
+
+    for (const Result& result : {changed, withNew, withOld, emptied})
+        QVERIFY(!result.outText().contains(password) && !result.errText().contains(password));
+    QVERIFY(!m_server->output().contains(password));
+}
+
+void TestNvctl::passwdRefusals_data() {
+    QTest::addColumn<QStringList>("extra");   ///< after --data DIR --account
+    QTest::addColumn<QString>("newPassword"); ///< NV_NEW_PASSWORD; null: unset
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown user") << QStringList{"Q1", "--user", "NOBODY"} << "Pw-12345" << 1
+                                  << "There is no user 'NOBODY' in account set 'Q1'.";
+    QTest::newRow("quote in the user code")
+        << QStringList{"Q1", "--user", "SYS' or '1'='1"} << "Pw-12345" << 1 << "There is no user";
+    QTest::newRow("unknown account set")
+        << QStringList{"NOPE", "--user", "SYS"} << "Pw-12345" << 1 << "There is no account set 'NOPE'.";
+    QTest::newRow("empty without --empty") << QStringList{"Q1", "--user", "SYS"} << "" << 1 << "--empty";
+    QTest::newRow("no password and no terminal")
+        << QStringList{"Q1", "--user", "SYS"} << QString() << 1
+        << "no new password: set NV_NEW_PASSWORD or run from a terminal";
+    QTest::newRow("--empty and a password")
+        << QStringList{"Q1", "--user", "SYS", "--empty"} << "Pw-12345" << 2 << "'--empty'";
+    QTest::newRow("no user") << QStringList{"Q1"} << "Pw-12345" << 2 << "missing option '--user'";
+}
+
+void TestNvctl::passwdRefusals() {
+    QFETCH(QStringList, extra);
+    QFETCH(QString, newPassword);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString data = makeDataFolder(dir);
+    QCOMPARE(nvctl({"account", "create", "--data", data, "--code", "Q1", "--name", "Refusals"}).exitCode, 0);
+    QCOMPARE(nvctl({"passwd", "--data", data, "--account", "Q1", "--user", "SYS"}, QString(), QString(),
+                   {{QStringLiteral("NV_NEW_PASSWORD"), QStringLiteral("Alt-Passwort")}})
+                 .exitCode,
+             0);
+    const QVector<QStringList> before = query(data, "Q1", "select uCode, uPwdHash from AppUser");
+
+    const Result result = nvctl(QStringList{"passwd", "--data", data, "--account"} + extra, QString(),
+                                QString(), {{QStringLiteral("NV_NEW_PASSWORD"), newPassword}});
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.errText().contains(message), result.err.constData());
+    if (!newPassword.isEmpty())
+        QVERIFY(!result.errText().contains(newPassword));
+    QCOMPARE(query(data, "Q1", "select uCode, uPwdHash from AppUser"), before);
 }
 
 QTEST_GUILESS_MAIN(TestNvctl)

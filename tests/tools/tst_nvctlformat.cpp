@@ -1,7 +1,9 @@
-// The result formatting of nvctl: display width of mixed texts, CSV quoting, table alignment.
+// The result formatting of nvctl: display width of mixed texts, CSV quoting, table alignment; and how
+// the tool tells a query from a statement that changes rows when it runs one through a server.
 
 #include "CsvWriter.h"
 #include "DisplayWidth.h"
+#include "StatementKind.h"
 #include "TablePrinter.h"
 
 #include <QTest>
@@ -20,6 +22,8 @@ private slots:
     void table_data();
     void table();
     void tableKeepsSampledWidthsForLaterRows();
+    void statementKind_data();
+    void statementKind();
 };
 
 void TestNvctlFormat::displayWidth_data() {
@@ -126,6 +130,44 @@ void TestNvctlFormat::tableKeepsSampledWidthsForLaterRows() {
     printer.finish();
     QCOMPARE(written.size(), 5);
     QCOMPARE(printer.rowCount(), 3);
+}
+
+void TestNvctlFormat::statementKind_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("rows");
+    QTest::newRow("select") << "select * from BM"
+                            << "select" << true;
+    QTest::newRow("upper case after blanks") << "\n\t  SELECT 1"
+                                             << "select" << true;
+    QTest::newRow("parenthesised union") << "((select 1) union (select 2))"
+                                         << "select" << true;
+    QTest::newRow("line comment first") << "-- all items\nselect * from zc_Item"
+                                        << "select" << true;
+    QTest::newRow("block comment first") << "/* x */ /**/select 1"
+                                         << "select" << true;
+    QTest::newRow("crosstab") << "TRANSFORM count(*) select ItemType from zc_Item"
+                              << "transform" << true;
+    QTest::newRow("insert") << "insert into BM (ID) values (1)"
+                            << "insert" << false;
+    QTest::newRow("update") << " update BM set MC = 'x'"
+                            << "update" << false;
+    QTest::newRow("delete star") << "delete * from BM"
+                                 << "delete" << false;
+    QTest::newRow("commented-out select") << "-- select\ndelete from BM"
+                                          << "delete" << false;
+    QTest::newRow("selection is no select") << "selection"
+                                            << "selection" << false;
+    QTest::newRow("unclosed comment") << "/* select 1"
+                                      << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+}
+
+void TestNvctlFormat::statementKind() {
+    QFETCH(QString, sql);
+    QTEST(firstKeyword(sql), "keyword");
+    QTEST(returnsRows(sql), "rows");
 }
 
 QTEST_GUILESS_MAIN(TestNvctlFormat)

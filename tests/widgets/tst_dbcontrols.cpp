@@ -134,7 +134,6 @@ private slots:
         QCOMPARE(items.field("ItemName").asString(), QStringLiteral("借阅登记-2"));
         QCOMPARE(edit->text(), QStringLiteral("借阅登记-2"));
 
-        commitControls(items.dataSet);
         items.dataSet.post();
         items.dataSet.next();
         QCOMPARE(edit->text(), QStringLiteral("发票"));
@@ -265,7 +264,8 @@ private slots:
             QCOMPARE(items.field("DjDate").asDateTime().date(), stored);
             QTRY_VERIFY(other->hasFocus());
             QCOMPARE(date->text(), shown);
-            commitControls(items.dataSet);
+            items.dataSet.post();
+            QCOMPARE(items.dataSet.state(), DataSetState::Browse);
         } else {
             // Refused: a message, nothing stored, the focus back in the date edit, and a post is
             // stopped until the text is mended.
@@ -275,14 +275,105 @@ private slots:
             QVERIFY(items.field("DjDate").isNull());
             QTRY_VERIFY(date->hasFocus());
             QCOMPARE(date->text(), shown);
-            QVERIFY_THROWS_EXCEPTION(DataSetError, commitControls(items.dataSet));
+            QVERIFY_THROWS_EXCEPTION(DataSetError, items.dataSet.post());
+            QCOMPARE(items.dataSet.state(), DataSetState::Edit);
             QVERIFY(items.field("DjDate").isNull());
 
             date->selectAll();
             QTest::keyClicks(date, "2024-12-31");
-            commitControls(items.dataSet);
+            items.dataSet.post();
             QCOMPARE(items.field("DjDate").asDateTime().date(), QDate(2024, 12, 31));
         }
+    }
+
+    // A post writes what a control holds and the field has not taken yet, without the window's help:
+    // a text the field refuses fails the post (nothing stored, the record stays in edit, the control
+    // gets the focus, no message: the caller reports it); a text it accepts is stored by the post.
+    void postWritesPendingText_data() {
+        QTest::addColumn<QString>("control"); // date, number or mask
+        QTest::addColumn<QString>("step");    // what posts: post, or moving to the next record
+        QTest::addColumn<QString>("typed");   // refused while typing
+        QTest::addColumn<QString>("mended");  // put into the control without being written
+        QTest::addColumn<QString>("stored");  // the field's display text afterwards
+
+        QTest::newRow("date, post") << "date"
+                                    << "post"
+                                    << "2023-02-29"
+                                    << "2023-02-28"
+                                    << "2023-02-28";
+        QTest::newRow("date, navigation") << "date"
+                                          << "next"
+                                          << "2024-13-01"
+                                          << "2024-12-1"
+                                          << "2024-12-01";
+        QTest::newRow("number, post") << "number"
+                                      << "post"
+                                      << "12x"
+                                      << "12"
+                                      << "12";
+        QTest::newRow("mask, navigation") << "mask"
+                                          << "next"
+                                          << "12"
+                                          << "12-34"
+                                          << "12-34";
+    }
+
+    void postWritesPendingText() {
+        QFETCH(QString, control);
+        QFETCH(QString, step);
+        QFETCH(QString, typed);
+        QFETCH(QString, mended);
+        QFETCH(QString, stored);
+
+        Items items;
+        DBEdit* edit = nullptr;
+        const char* fieldName = "DjDate";
+        if (control == QLatin1String("date")) {
+            edit = items.add<DBDateEdit>(fieldName);
+        } else if (control == QLatin1String("number")) {
+            fieldName = "Qty";
+            edit = items.add<DBEdit>(fieldName);
+        } else {
+            fieldName = "ItemType";
+            edit = items.add<DBMaskEdit>(
+                fieldName, [](DBMaskEdit* masked) { masked->setEditMask(QStringLiteral("99-99;_")); });
+        }
+        QLineEdit* other = items.showWithOther();
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        Messages messages;
+        const Field& field = items.field(fieldName);
+        const QString before = field.displayText();
+        auto posts = [&] {
+            if (step == QLatin1String("post"))
+                items.dataSet.post();
+            else
+                items.dataSet.next();
+        };
+
+        if (control == QLatin1String("mask"))
+            QTest::keyClick(edit, Qt::Key_Home);
+        else
+            edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QVERIFY(edit->dataLink().modified());
+        QCOMPARE(items.dataSet.state(), DataSetState::Edit);
+        QVERIFY_THROWS_EXCEPTION(DataSetError, posts());
+        QCOMPARE(items.dataSet.state(), DataSetState::Edit);
+        QCOMPARE(items.dataSet.recNo(), 1);
+        QCOMPARE(field.displayText(), before);
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(messages.shown.isEmpty());
+
+        // Text the control holds but has not written (no edit signal): the post writes it.
+        edit->setText(mended);
+        QVERIFY(edit->dataLink().modified());
+        QCOMPARE(field.displayText(), before);
+        posts();
+        QCOMPARE(items.dataSet.state(), DataSetState::Browse);
+        QCOMPARE(items.dataSet.displayTextAt(0, field.index()), stored);
+        QVERIFY(!edit->dataLink().modified());
+        QVERIFY(messages.shown.isEmpty());
     }
 
     void calendarPickWritesDate() {

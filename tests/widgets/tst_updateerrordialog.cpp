@@ -5,6 +5,8 @@
 #include "widgets/UpdateErrorDialog.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -74,6 +76,38 @@ private slots:
         QCOMPARE(table->item(1, 1)->text(), QStringLiteral("张三"));
         QCOMPARE(table->item(2, 1)->text(), QStringLiteral("<null>"));
         QCOMPARE(dialog.action(), ReconcileAction::Skip);
+    }
+
+    // Beside each value as changed, the value as last received from the server; an inserted row has
+    // none.
+    void showsOriginalValues() {
+        Employees employees;
+        ClientDataSet& dataSet = employees.dataSet;
+        dataSet.mergeChangeLog(); // the row as received
+        dataSet.edit();
+        dataSet.fieldByName(QStringLiteral("XM")).setValue(QStringLiteral("李四"));
+        dataSet.fieldByName(QStringLiteral("CSRQ")).setValue(QDate(1990, 1, 2));
+        dataSet.post();
+
+        UpdateErrorDialog modified(dataSet, QStringLiteral("Record not found or changed by another user"),
+                                   UpdateKind::Modify);
+        auto* table = modified.findChild<QTableWidget*>(QStringLiteral("fieldTable"));
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Modified Value"));
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Original Value"));
+        const QStringList rows[] = {
+            {"ID", "7", "7"}, {"XM", "李四", "张三"}, {"CSRQ", "1990-01-02", "<null>"}};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                QCOMPARE(table->item(row, column)->text(), rows[row][column]);
+
+        dataSet.append();
+        dataSet.fieldByName(QStringLiteral("ID")).setValue(8);
+        dataSet.post();
+        UpdateErrorDialog inserted(dataSet, QStringLiteral("违反唯一约束"), UpdateKind::Insert);
+        table = inserted.findChild<QTableWidget*>(QStringLiteral("fieldTable"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("8"));
+        QCOMPARE(table->item(0, 2)->text(), QString());
     }
 
     void answer_data() {

@@ -49,6 +49,15 @@ int runDelete(const ParsedCommand& command) {
 
 } // namespace
 
+QString accountDatabasePath(const AccountStore& store, const QString& code) {
+    const QString path = store.databasePath(code); // refuses a code that is no plain folder name
+    for (const AccountSet& existing : store.list()) {
+        if (existing.accountNo == code)
+            return path;
+    }
+    throw AccountError(QStringLiteral("There is no account set '%1'.").arg(code));
+}
+
 QVector<CommandSpec> accountCommands() {
     return {
         {QStringLiteral("account list"),

@@ -16,7 +16,7 @@ namespace nv::nvctl {
 /// Exit codes of the tool.
 enum ExitCode : int {
     ExitOk = 0,
-    ExitFailure = 1, ///< the engine or the account-set store refused or failed
+    ExitFailure = 1, ///< the engine, the account-set store or the server refused or failed
     ExitUsage = 2,   ///< unknown command, unknown or missing option, bad option value
 };
 
@@ -24,6 +24,18 @@ enum ExitCode : int {
 class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+/// A command that cannot do what it was asked (no password, passwords that differ, an unknown user);
+/// the message says why, and the tool ends with ExitFailure.
+class CommandFailure : public std::runtime_error {
+public:
+    explicit CommandFailure(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const noexcept { return m_message; }
 

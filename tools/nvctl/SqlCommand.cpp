@@ -1,26 +1,28 @@
-// nvctl sql: one statement in the Jet dialect on an account set's database (or the system database),
-// its rows printed as a table or as CSV.
+// nvctl sql: one statement in the Jet dialect, its rows printed as a table or as CSV, or the number of
+// rows it changed. Run on a database file of the data folder (an account set's or the system database),
+// or through a running server after logging in, the way a client runs it.
 
 #include "Commands.h"
-#include "CsvWriter.h"
+#include "PasswordInput.h"
+#include "RemoteStatement.h"
+#include "ResultPrinter.h"
 #include "ResultText.h"
-#include "TablePrinter.h"
+#include "ServerLogin.h"
 #include "engine/Engine.h"
 #include "schema/AccountStore.h"
+#include "wire/RemoteConnection.h"
 
 namespace nv::nvctl {
 
 namespace {
 
-enum class Format { Table, Csv };
-
-Format formatOf(const ParsedCommand& command) {
+ResultFormat formatOf(const ParsedCommand& command) {
     const QString format = command.isSet(QStringLiteral("format")) ? command.value(QStringLiteral("format"))
                                                                    : QStringLiteral("table");
     if (format == QLatin1String("table"))
-        return Format::Table;
+        return ResultFormat::Table;
     if (format == QLatin1String("csv"))
-        return Format::Csv;
+        return ResultFormat::Csv;
     throw UsageError(QStringLiteral("unknown format '%1' (table or csv)").arg(format));
 }
 
@@ -28,6 +30,8 @@ Format formatOf(const ParsedCommand& command) {
 QString databaseOf(const ParsedCommand& command, const QString& dataDir, const AccountStore& store) {
     const bool system = command.isSet(QStringLiteral("system"));
     const bool account = command.isSet(QStringLiteral("account"));
+    if (command.isSet(QStringLiteral("user")))
+        throw UsageError(QStringLiteral("'--user' logs in to a server: it goes with '--server'"));
     if (system && account)
         throw UsageError(QStringLiteral("give either '--account' or '--system', not both"));
     if (!system && !account)
@@ -36,50 +40,10 @@ QString databaseOf(const ParsedCommand& command, const QString& dataDir, const A
     requireDataFolder(dataDir);
     if (system)
         return store.systemDatabasePath();
-    const QString code = command.value(QStringLiteral("account"));
-    const QString path = store.databasePath(code); // refuses a code that is no plain folder name
-    for (const AccountSet& existing : store.list()) {
-        if (existing.accountNo == code)
-            return path;
-    }
-    throw AccountError(QStringLiteral("There is no account set '%1'.").arg(code));
+    return accountDatabasePath(store, command.value(QStringLiteral("account")));
 }
 
-void printCsv(Statement& statement, const QStringList& headers) {
-    writeOutBytes(csvRecord(headers));
-    QStringList fields;
-    while (statement.step()) {
-        fields.clear();
-        for (int i = 0; i < statement.columnCount(); ++i)
-            fields.append(resultText(statement, i));
-        writeOutBytes(csvRecord(fields));
-    }
-}
-
-void printTable(Statement& statement, const QStringList& headers) {
-    QVector<bool> rightAligned;
-    for (const ColumnInfo& column : statement.columns())
-        rightAligned.append(isNumericColumn(column.type));
-    TablePrinter printer(headers, rightAligned,
-                         [](const QString& line) { writeOut(line + QLatin1Char('\n')); });
-    QStringList cells;
-    while (statement.step()) {
-        // Expression columns learn their type from the first row.
-        if (printer.rowCount() == 0) {
-            for (int i = 0; i < statement.columnCount(); ++i)
-                rightAligned[i] = isNumericColumn(statement.columns().at(i).type);
-        }
-        cells.clear();
-        for (int i = 0; i < statement.columnCount(); ++i)
-            cells.append(resultText(statement, i));
-        printer.addRow(cells);
-    }
-    printer.finish();
-    writeOut(QStringLiteral("(%1 row(s))\n").arg(printer.rowCount()));
-}
-
-int runSql(const ParsedCommand& command) {
-    const Format format = formatOf(command);
+int runLocal(const ParsedCommand& command, ResultFormat format) {
     const QString dataDir = command.value(QStringLiteral("data"));
     const EngineSettings settings = engineSettingsFromEnvironment();
     const AccountStore store(dataDir, settings);
@@ -90,38 +54,86 @@ int runSql(const ParsedCommand& command) {
     if (statement->columnCount() == 0) {
         while (statement->step()) {
         }
-        writeOut(QStringLiteral("%1 row(s) affected\n").arg(statement->rowsAffected()));
+        printRowsAffected(statement->rowsAffected());
         return ExitOk;
     }
-    QStringList headers;
-    for (const ColumnInfo& column : statement->columns())
-        headers.append(column.name);
-    if (format == Format::Csv)
-        printCsv(*statement, headers);
-    else
-        printTable(*statement, headers);
+    // The first step settles the types of expression columns, as it does on the server.
+    bool hasRow = statement->step();
+    ResultPrinter printer(format, statement->columns());
+    QStringList cells;
+    for (; hasRow; hasRow = statement->step()) {
+        cells.clear();
+        for (int i = 0; i < statement->columnCount(); ++i)
+            cells.append(resultText(*statement, i));
+        printer.addRow(cells);
+    }
+    printer.finish();
     return ExitOk;
+}
+
+int runRemote(const ParsedCommand& command, ResultFormat format) {
+    if (command.isSet(QStringLiteral("system")))
+        throw UsageError(QStringLiteral("'--system' works with '--data' only: a server serves account sets"));
+    for (const char* option : {"account", "user"}) {
+        if (!command.isSet(QLatin1String(option)))
+            throw UsageError(
+                QStringLiteral("missing option '--%1' (needed with '--server')").arg(QLatin1String(option)));
+    }
+    const ServerAddress address = parseServerAddress(command.value(QStringLiteral("server")));
+    const QString account = command.value(QStringLiteral("account"));
+    const QString user = command.value(QStringLiteral("user"));
+    const QString password = passwordFromEnvironmentOrTerminal(
+        "NV_PASSWORD", QStringLiteral("Password of %1 in %2: ").arg(user, account));
+
+    const auto connection = loginToServer(address, account, user, password);
+    runRemoteStatement(*connection, command.argument(), format);
+    connection->disconnect();
+    return ExitOk;
+}
+
+int runSql(const ParsedCommand& command) {
+    const ResultFormat format = formatOf(command);
+    const bool local = command.isSet(QStringLiteral("data"));
+    const bool remote = command.isSet(QStringLiteral("server"));
+    if (local && remote)
+        throw UsageError(QStringLiteral("give either '--data' or '--server', not both"));
+    if (!local && !remote)
+        throw UsageError(QStringLiteral("missing option '--data' (or '--server' to run through a server)"));
+    return local ? runLocal(command, format) : runRemote(command, format);
 }
 
 } // namespace
 
 CommandSpec sqlCommand() {
+    OptionSpec data = dataOption();
+    data.required = false;
     return {
         QStringLiteral("sql"),
-        QStringLiteral("Run one SQL statement (Jet dialect) on an account set's database and print its rows, "
-                       "or the number of rows it changed."),
-        {dataOption(),
+        QStringLiteral(
+            "Run one SQL statement (Jet dialect) on an account set's database, directly or through a "
+            "running server, and print its rows or the number of rows it changed."),
+        {data,
+         {QStringLiteral("server"), QStringLiteral("HOST:PORT"),
+          QStringLiteral("Run through the server listening there (port 211 when left out), after logging in "
+                         "as '--user' with the password from NV_PASSWORD or typed on the terminal. "
+                         "Statements that begin with SELECT or TRANSFORM print rows; others print the rows "
+                         "they changed."),
+          false},
          {QStringLiteral("account"), QStringLiteral("CODE"), QStringLiteral("The account set to run on."),
           false},
+         {QStringLiteral("user"), QStringLiteral("CODE"),
+          QStringLiteral("The user to log in as (with '--server')."), false},
          {QStringLiteral("system"), QString(),
-          QStringLiteral("Run on the system database NvSys.mdb instead."), false},
+          QStringLiteral("Run on the system database NvSys.mdb instead (with '--data')."), false},
          {QStringLiteral("format"), QStringLiteral("table|csv"),
           QStringLiteral("How rows are printed: an aligned table (the default) or CSV (RFC 4180, UTF-8)."),
           false}},
         QStringLiteral("SQL"),
         QStringLiteral("The statement, in quotes."),
         runSql,
-        QStringLiteral("--data DIR (--account CODE | --system) [--format table|csv]")};
+        QStringLiteral(
+            "(--data DIR (--account CODE | --system) | --server HOST:PORT --account CODE --user CODE) "
+            "[--format table|csv]")};
 }
 
 } // namespace nv::nvctl

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "engine/EngineError.h"
+#include "wire/WireError.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -18,6 +19,7 @@ QVector<CommandSpec> allCommands() {
     QVector<CommandSpec> commands{initCommand()};
     commands += accountCommands();
     commands.append(sqlCommand());
+    commands.append(passwdCommand());
     commands.append(demoCommand());
     return commands;
 }
@@ -100,6 +102,12 @@ int run(const QStringList& arguments) {
     } catch (const UsageError& error) {
         return usageFailure(error.message(), usageLine(*command),
                             QStringLiteral("nvctl %1").arg(command->name));
+    } catch (const CommandFailure& error) {
+        writeErr(QStringLiteral("nvctl: %1\n").arg(error.message()));
+        return ExitFailure;
+    } catch (const wire::RemoteError& error) {
+        writeErr(QStringLiteral("nvctl: %1\n").arg(error.message())); // the server's text, as it sent it
+        return ExitFailure;
     } catch (const EngineError& error) {
         writeErr(QStringLiteral("nvctl: %1\n").arg(error.message()));
         return ExitFailure;

@@ -1,0 +1,16 @@
+#include "ClientStyle.h"
+
+namespace nv {
+
+namespace {
+constexpr int kToolTipDelayMs = 5;
+}
+
+int ClientStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                           QStyleHintReturn* returnData) const {
+    if (hint == SH_ToolTip_WakeUpDelay)
+        return kToolTipDelayMs;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+} // namespace nv

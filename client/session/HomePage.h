@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace nv {
+
+/// Opens an address (the home page: the user manual) with the desktop's default handler, or hands it
+/// to the installed hook instead.
+void openHomePage(const QString& address);
+
+/// Takes the place of the desktop's handler while it lives (tests, scripted runs); the previous hook
+/// comes back when it is destroyed.
+class ScopedHomePageHook {
+public:
+    using Hook = std::function<void(const QString&)>;
+    explicit ScopedHomePageHook(Hook hook);
+    ~ScopedHomePageHook();
+    ScopedHomePageHook(const ScopedHomePageHook&) = delete;
+    ScopedHomePageHook& operator=(const ScopedHomePageHook&) = delete;
+
+private:
+    Hook m_previous;
+};
+
+} // namespace nv

@@ -1,0 +1,92 @@
+#include "Password.h"
+
+#include "Start.h"
+#include "client/data/Dm.h"
+#include "widgets/MessageBox.h"
+#include "widgets/WaitCursor.h"
+#include "wire/WireError.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("更改密码");
+/// The server's answer to a wrong old password, shown as a warning like the dialog's own check.
+const QString kWrongOldPassword = QStringLiteral("原口令输入错误，不能成功修改！");
+
+QLineEdit* maskedEdit(const char* name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMinimumWidth(160);
+    return edit;
+}
+
+} // namespace
+
+TfrmSysPassword::TfrmSysPassword(TData& data, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_data(data) {
+    setObjectName(QStringLiteral("frmSysPassword"));
+    setWindowTitle(kTitle);
+
+    Edit1 = maskedEdit("Edit1", this);
+    Edit2 = maskedEdit("Edit2", this);
+    Edit3 = maskedEdit("Edit3", this);
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("原 密 码:"), Edit1);
+    fields->addRow(QStringLiteral("新 密 码:"), Edit2);
+    fields->addRow(QStringLiteral("核对密码:"), Edit3);
+
+    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnOk, &QPushButton::clicked, this, &TfrmSysPassword::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    Edit1->setFocus();
+    adjustSize();
+    centreOnScreen(this);
+}
+
+void TfrmSysPassword::btnOkClick() {
+    // The new password and its repetition are compared here; the old one only the server can check.
+    if (Edit2->text() != Edit3->text()) {
+        showWarning(this, QStringLiteral("口令核对错误，不能成功修改！"), kTitle);
+        return;
+    }
+    try {
+        WaitCursor wait;
+        m_data.cn.call(QStringLiteral("ChangePassword"), {Edit1->text(), Edit2->text()});
+    } catch (const wire::RemoteError& error) {
+        if (error.message() == kWrongOldPassword)
+            showWarning(this, kWrongOldPassword, kTitle);
+        else
+            showStandardError(this, error.message());
+        return;
+    }
+    showInformation(this, QStringLiteral("口令已成功修改，请紧记！"), kTitle);
+    accept();
+}
+
+} // namespace nv
