@@ -145,9 +145,9 @@ QString DBGridEh::columnTitle(int index) const {
 }
 
 void DBGridEh::setColumnTitle(int index, const QString& title) {
-    GridColumn spec = column(index);
-    spec.title = title;
-    setColumn(index, spec);
+    GridColumn updated = column(index);
+    updated.title = title;
+    setColumn(index, updated);
 }
 
 bool DBGridEh::columnVisible(int index) const {
@@ -155,9 +155,9 @@ bool DBGridEh::columnVisible(int index) const {
 }
 
 void DBGridEh::setColumnVisible(int index, bool visible) {
-    GridColumn spec = column(index);
-    spec.visible = visible;
-    setColumn(index, spec);
+    GridColumn updated = column(index);
+    updated.visible = visible;
+    setColumn(index, updated);
 }
 
 int DBGridEh::columnWidth(int index) const {
@@ -165,9 +165,9 @@ int DBGridEh::columnWidth(int index) const {
 }
 
 void DBGridEh::setColumnWidth(int index, int pixels) {
-    GridColumn spec = column(index);
-    spec.width = pixels;
-    setColumn(index, spec);
+    GridColumn updated = column(index);
+    updated.width = pixels;
+    setColumn(index, updated);
 }
 
 void DBGridEh::setColumnWidthChars(int index, int characters) {
@@ -175,9 +175,9 @@ void DBGridEh::setColumnWidthChars(int index, int characters) {
 }
 
 void DBGridEh::setColumnTitleAlignment(int index, Qt::Alignment alignment) {
-    GridColumn spec = column(index);
-    spec.titleAlignment = alignment;
-    setColumn(index, spec);
+    GridColumn updated = column(index);
+    updated.titleAlignment = alignment;
+    setColumn(index, updated);
 }
 
 void DBGridEh::setTitleAlignment(Qt::Alignment alignment) {
@@ -186,17 +186,17 @@ void DBGridEh::setTitleAlignment(Qt::Alignment alignment) {
 }
 
 void DBGridEh::setColumnReadOnly(int index, bool readOnly) {
-    GridColumn spec = column(index);
-    spec.readOnly = readOnly;
-    setColumn(index, spec);
+    GridColumn updated = column(index);
+    updated.readOnly = readOnly;
+    setColumn(index, updated);
 }
 
 void DBGridEh::setColumnFooter(int index, FooterKind kind, const QString& value) {
-    GridColumn spec = column(index);
-    spec.footerKind = kind;
-    spec.footerText = kind == FooterKind::Text ? value : QString();
-    spec.footerField = kind == FooterKind::Sum ? value : QString();
-    setColumn(index, spec);
+    GridColumn updated = column(index);
+    updated.footerKind = kind;
+    updated.footerText = kind == FooterKind::Text ? value : QString();
+    updated.footerField = kind == FooterKind::Sum ? value : QString();
+    setColumn(index, updated);
 }
 
 QList<int> DBGridEh::visibleColumns() const {
@@ -210,9 +210,9 @@ QList<int> DBGridEh::visibleColumns() const {
 }
 
 int DBGridEh::designWidth(int index) const {
-    const GridColumn& spec = column(index);
-    if (spec.width > 0)
-        return spec.width;
+    const GridColumn& updated = column(index);
+    if (updated.width > 0)
+        return updated.width;
     const Field* field = m_model->columnField(index);
     const int characters = field ? field->displayWidth() : 0;
     const int fromField = characters * fontMetrics().averageCharWidth() + 10;
@@ -270,9 +270,9 @@ void DBGridEh::onSectionResized(int index, int, int newSize) {
 // ---- Sort marks ------------------------------------------------------------------------------------------
 
 void DBGridEh::setSortMark(int index, SortMark mark) {
-    GridColumn spec = column(index);
-    spec.sortMark = mark;
-    setColumn(index, spec);
+    GridColumn updated = column(index);
+    updated.sortMark = mark;
+    setColumn(index, updated);
 }
 
 SortMark DBGridEh::sortMark(int index) const {
@@ -354,17 +354,17 @@ QString DBGridEh::footerText(int index) const {
 }
 
 QString DBGridEh::computeFooter(int index) const {
-    const GridColumn& spec = column(index);
-    switch (spec.footerKind) {
+    const GridColumn& updated = column(index);
+    switch (updated.footerKind) {
     case FooterKind::None:
         return QString();
     case FooterKind::Text:
-        return spec.footerText;
+        return updated.footerText;
     case FooterKind::Sum:
         break;
     }
     const ClientDataSet* dataSet = this->dataSet();
-    const QString name = spec.footerField.isEmpty() ? spec.fieldName : spec.footerField;
+    const QString name = updated.footerField.isEmpty() ? updated.fieldName : updated.footerField;
     const Field* field = dataSet ? dataSet->findField(name) : nullptr;
     if (!field)
         return QString();
@@ -374,7 +374,7 @@ QString DBGridEh::computeFooter(int index) const {
         if (!value.isNull())
             sum += value.toDouble();
     }
-    const QString format = spec.footerFormat.isEmpty() ? field->displayFormat() : spec.footerFormat;
+    const QString format = updated.footerFormat.isEmpty() ? field->displayFormat() : updated.footerFormat;
     return format.isEmpty() ? plainNumber(sum) : formatNumber(sum, format);
 }
 
