@@ -119,7 +119,9 @@ void nvDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void runPragmas(sqlite3* db, int busyTimeoutMs) {
     sqlite3_busy_timeout(db, busyTimeoutMs);
     // WAL lets readers and one writer share the file; FULL makes an acknowledged commit durable.
-    const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
+    // Memory-mapped reads spare a pread per page on large scans (the register is read by index
+    // order, so rows come from all over the file); the mapping shares the system's page cache.
+    const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA mmap_size=268435456;";
     char* err = nullptr;
     if (sqlite3_exec(db, pragmas, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : "unknown error");
