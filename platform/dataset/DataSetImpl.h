@@ -195,6 +195,9 @@ public:
 
     // ---- Sorting and filtering (DataSetIndex.cpp) ---------------------------------------------------
     void resolveSort();
+    /// Switches to sorting by field names or by a named index (the other one cleared). On an open
+    /// dataset the rows are re-sorted; a sort that cannot be resolved throws and changes nothing.
+    void switchSort(const QString& fieldNames, const QString& index);
     bool filterActive() const { return filtered && bool(events.onFilterRecord); }
     bool passesFilter(int row);
     /// Order of two rows by the sort fields from the `from`-th on.

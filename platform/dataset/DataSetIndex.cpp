@@ -177,28 +177,32 @@ void ClientDataSet::Impl::placeRow(int row) {
     view.insert(it, row);
 }
 
+void ClientDataSet::Impl::switchSort(const QString& fieldNames, const QString& index) {
+    if (!active()) {
+        indexFieldNames = fieldNames;
+        indexName = index;
+        return;
+    }
+    checkBrowseMode();
+    const QString oldNames = indexFieldNames;
+    const QString oldIndex = indexName;
+    indexFieldNames = fieldNames;
+    indexName = index;
+    try {
+        resolveSort();
+    } catch (const DataSetError&) {
+        indexFieldNames = oldNames;
+        indexName = oldIndex;
+        throw;
+    }
+    rebuildView();
+    notifyDataSetChanged();
+}
+
 // ---- ClientDataSet: sorting and filtering ---------------------------------------------------------------
 
 void ClientDataSet::setIndexFieldNames(const QString& names) {
-    if (!d->active()) {
-        d->indexFieldNames = names;
-        d->indexName.clear();
-        return;
-    }
-    d->checkBrowseMode();
-    const QString oldNames = d->indexFieldNames;
-    const QString oldIndex = d->indexName;
-    d->indexFieldNames = names;
-    d->indexName.clear();
-    try {
-        d->resolveSort();
-    } catch (const DataSetError&) {
-        d->indexFieldNames = oldNames;
-        d->indexName = oldIndex;
-        throw;
-    }
-    d->rebuildView();
-    d->notifyDataSetChanged();
+    d->switchSort(names, QString());
 }
 
 const QString& ClientDataSet::indexFieldNames() const {
@@ -230,25 +234,7 @@ bool ClientDataSet::hasIndexDef(const QString& name) const {
 void ClientDataSet::setIndexName(const QString& name) {
     if (!name.isEmpty() && !hasIndexDef(name))
         throw DataSetError(dsmsg::indexNotFound(name));
-    if (!d->active()) {
-        d->indexName = name;
-        d->indexFieldNames.clear();
-        return;
-    }
-    d->checkBrowseMode();
-    const QString oldNames = d->indexFieldNames;
-    const QString oldIndex = d->indexName;
-    d->indexName = name;
-    d->indexFieldNames.clear();
-    try {
-        d->resolveSort();
-    } catch (const DataSetError&) {
-        d->indexFieldNames = oldNames;
-        d->indexName = oldIndex;
-        throw;
-    }
-    d->rebuildView();
-    d->notifyDataSetChanged();
+    d->switchSort(QString(), name);
 }
 
 const QString& ClientDataSet::indexName() const {

@@ -27,6 +27,14 @@ void writeDecimal(wire::PacketWriter& writer, const RawValue& value) {
         writer.text(QByteArrayView(QByteArray::number(value.real, 'f', 2)));
 }
 
+/// A number stored in a text or blob column reads as its text, as the engine's own conversion gives it.
+void writeNumberText(wire::PacketWriter& writer, const QByteArray& text, FieldType type) {
+    if (type == FieldType::Blob)
+        writer.bytes(text);
+    else
+        writer.text(QByteArrayView(text));
+}
+
 void writeInteger(wire::PacketWriter& writer, const RawValue& value, FieldType type) {
     switch (type) {
     case FieldType::Boolean:
@@ -40,15 +48,9 @@ void writeInteger(wire::PacketWriter& writer, const RawValue& value, FieldType t
         return;
     case FieldType::Text:
     case FieldType::Memo:
-    case FieldType::Blob: {
-        // A number stored in a text column reads as its text, as the engine's own conversion gives it.
-        const QByteArray text = QByteArray::number(value.integer);
-        if (type == FieldType::Blob)
-            writer.bytes(text);
-        else
-            writer.text(QByteArrayView(text));
+    case FieldType::Blob:
+        writeNumberText(writer, QByteArray::number(value.integer), type);
         return;
-    }
     default:
         writer.integer(value.integer);
         return;
@@ -65,14 +67,9 @@ void writeReal(wire::PacketWriter& writer, const RawValue& value, FieldType type
         return;
     case FieldType::Text:
     case FieldType::Memo:
-    case FieldType::Blob: {
-        const QByteArray text = realText(value.real);
-        if (type == FieldType::Blob)
-            writer.bytes(text);
-        else
-            writer.text(QByteArrayView(text));
+    case FieldType::Blob:
+        writeNumberText(writer, realText(value.real), type);
         return;
-    }
     default:
         writer.real(value.real);
         return;
