@@ -8,7 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libsqlite3-dev sqlite3
   libxlsxwriter-dev libgsf-1-dev libfreexl-dev liborcus-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
+  # Tests read our exports with other programs, render printed PDFs and drive windows under Xvfb.
+  libreoffice-calc-nogui poppler-utils xvfb xauth xdotool imagemagick
 )
 
 missing=()

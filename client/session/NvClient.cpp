@@ -2,16 +2,25 @@
 // login) and then runs the main window.
 
 #include "client/data/Dm.h"
+#include "client/main/frmMainUnit.h"
 #include "client/session/ClientStyle.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/StartApplication.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NvClient"));
+    // Qt's own dialogs (file chooser, print preview, page setup) speak Chinese too.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
     // The windows are designed for "宋体"; here a Chinese serif face stands in for it.
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
     QApplication::setFont(QFont(QStringLiteral("宋体"), 10));
@@ -22,7 +31,12 @@ int main(int argc, char* argv[]) {
     session.HomePage = nv::defaultHomePage();
 
     const std::unique_ptr<nv::TData> data = nv::StartApplication(session);
-    // The main window takes over from here once it exists; until then a successful login ends the
-    // start-up, as a refusal does.
-    return 0;
+    if (!data)
+        return 0; // a refusal or failure before the main window ends the program quietly
+    nv::TfrmMain mainWindow(*data, session);
+    // Without a window manager a maximise request is not honoured: the window then fills the screen.
+    if (const QScreen* screen = mainWindow.screen())
+        mainWindow.setGeometry(screen->availableGeometry());
+    mainWindow.showMaximized();
+    return app.exec();
 }

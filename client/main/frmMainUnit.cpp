@@ -1,0 +1,571 @@
+#include "frmMainUnit.h"
+
+#include "FileEdit.h"
+#include "MainIcons.h"
+#include "client/data/Dm.h"
+#include "client/data/ShortDate.h"
+#include "client/exchange/ExportGrid.h"
+#include "client/exchange/PrintGrid.h"
+#include "client/session/GlobalUnit.h"
+#include "client/session/HomePage.h"
+#include "client/session/Password.h"
+#include "client/session/SessionInfo.h"
+#include "client/session/Start.h"
+#include "client/session/ZTManager.h"
+#include "widgets/DBGridEh.h"
+#include "widgets/MessageBox.h"
+#include "widgets/WaitCursor.h"
+#include "widgets/stDBTree.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace nv {
+
+namespace {
+
+// Design size of the window and of its client area; the work-area values are taken from it.
+constexpr int kDesignWidth = 1023;
+constexpr int kDesignHeight = 545;
+constexpr int kDesignClientWidth = 1015;
+constexpr int kDesignClientHeight = 491;
+
+const QString kRegisterFirstLoad = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
+const QString kRegisterBase = QStringLiteral("select * from zc_Item  ");
+
+/// Register columns: field, title, design width. The number and grade columns are wider than at
+/// design time (63 and 60): at our font those widths cut archive numbers such as "WS-2000-000031"
+/// and the title "保密等级", on screen and on paper.
+struct RegisterColumn {
+    const char* field;
+    const char* title;
+    int width;
+};
+constexpr RegisterColumn kRegisterColumns[] = {
+    {"ItemType", "档案类别", 110}, {"ItemNO", "档案编号", 110},  {"ItemName", "档案名称", 384},
+    {"DjDate", "档案日期", 99},    {"GG", "保密等级", 72},      {"Config", "存放位置", 173},
+    {"BZ", "档案备注", 198},
+};
+
+QString errorText(const std::exception& error) {
+    if (const auto* dataSetError = dynamic_cast<const DataSetError*>(&error))
+        return dataSetError->message();
+    return QString::fromUtf8(error.what());
+}
+
+QFont songFont(int pixels) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TData& data, SessionInfo& session, QWidget* parent)
+    : QMainWindow(parent), m_data(data), m_session(session) {
+    setObjectName(QStringLiteral("frmMain"));
+    setFont(songFont(12));
+    resize(kDesignWidth, kDesignHeight);
+    buildMenus();
+    buildToolBar();
+    buildWorkArea();
+    buildStatusBar();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    // The grid and the tree let go of their data sources before the datasets they show go away.
+    stDBTree1->setDataSource(nullptr);
+    sTree.setDataSet(nullptr);
+}
+
+QAction* TfrmMain::menuEntry(const QString& name) const {
+    return m_entries.value(name);
+}
+
+bool TfrmMain::commandEnabled(const QString& name) const {
+    if (const auto it = m_enabledByRights.constFind(name); it != m_enabledByRights.constEnd())
+        return it.value();
+    const QAction* entry = m_entries.value(name);
+    return entry && entry->isEnabled();
+}
+
+QToolButton* TfrmMain::toolButton(const QString& name) const {
+    return m_buttons.value(name);
+}
+
+// ---- Building the window ------------------------------------------------------------------------------
+
+void TfrmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QHash<QString, QMenu*> menus;
+    for (const MainMenuHeading& heading : mainMenuHeadings()) {
+        QMenu* menu = bar->addMenu(heading.caption);
+        menu->setObjectName(heading.name);
+        menu->menuAction()->setObjectName(heading.name);
+        menu->menuAction()->setVisible(heading.visible);
+        menus.insert(heading.caption, menu);
+    }
+    m_itemMenu = menus.value(QStringLiteral("档案管理"));
+
+    QHash<QString, QMenu*> subMenus;
+    for (const MainMenuEntry& entry : mainMenuEntries()) {
+        QMenu* menu = entry.subMenuOf.isEmpty() ? menus.value(entry.menu) : subMenus.value(entry.subMenuOf);
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (entry.command == MainCommand::None) {
+            // A heading whose sub-menu holds the commands (Excel import).
+            QMenu* sub = menu->addMenu(entry.caption);
+            sub->setObjectName(entry.name);
+            subMenus.insert(entry.name, sub);
+            action = sub->menuAction();
+        } else {
+            action = menu->addAction(mainCommandIcon(entry.command), entry.caption);
+            const MainCommand command = entry.command;
+            const QString caption = entry.caption;
+            connect(action, &QAction::triggered, this, [this, command, caption] { run(command, caption); });
+        }
+        action->setObjectName(entry.name);
+        action->setVisible(entry.visible);
+        m_commands.insert(entry.name, entry.command);
+        m_entries.insert(entry.name, action);
+    }
+    QAction* toggle = m_entries.value(QStringLiteral("menuWindow_ItemType"));
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+}
+
+QToolButton* TfrmMain::addToolButton(const char* name, const char* caption, const QIcon& icon, MainCommand twin,
+                                     const QString& twinName) {
+    auto* button = new QToolButton(toobar_nv);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromUtf8(caption));
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    const QString twinCaption = m_entries.contains(twinName) ? m_entries.value(twinName)->text()
+                                                             : QString::fromUtf8(caption);
+    connect(button, &QToolButton::clicked, this, [this, twin, twinCaption] { run(twin, twinCaption); });
+    toobar_nv->addWidget(button);
+    m_buttons.insert(button->objectName(), button);
+    return button;
+}
+
+void TfrmMain::buildToolBar() {
+    toobar_nv = addToolBar(QStringLiteral("toobar_nv"));
+    toobar_nv->setObjectName(QStringLiteral("toobar_nv"));
+    toobar_nv->setMovable(false);
+    toobar_nv->setFloatable(false);
+    toobar_nv->setIconSize(QSize(32, 32));
+    toobar_nv->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    btnBase = addToolButton("btnBase", "基础资料", mainCommandIcon(MainCommand::ValueLists),
+                            MainCommand::ValueLists, QStringLiteral("mnuBase"));
+    // A hidden widget of a tool bar is hidden through its action.
+    toobar_nv->actions().constLast()->setVisible(false);
+    btnNew = addToolButton("btnNew", "增加", mainCommandIcon(MainCommand::NewItem), MainCommand::NewItem,
+                           QStringLiteral("mnuItem_New"));
+    btnEdit = addToolButton("btnEdit", "修改", mainCommandIcon(MainCommand::EditItem), MainCommand::EditItem,
+                            QStringLiteral("mnuItem_Edit"));
+    btnDel = addToolButton("btnDel", "删除", mainCommandIcon(MainCommand::DeleteItem), MainCommand::DeleteItem,
+                           QStringLiteral("mnuItem_Del"));
+    toobar_nv->addSeparator();
+    btnJieChu = addToolButton("btnJieChu", "借出", mainCommandIcon(MainCommand::Lend), MainCommand::Lend,
+                              QStringLiteral("mnuItem_Jc"));
+    btnGh = addToolButton("btnGh", "归还", mainCommandIcon(MainCommand::Return), MainCommand::Return,
+                          QStringLiteral("mnuItem_Gh"));
+    toobar_nv->addSeparator();
+    btnExcel = addToolButton("btnExcel", "数据导出", mainCommandIcon(MainCommand::Export), MainCommand::Export,
+                             QStringLiteral("mnuItem_Excel"));
+    btnPrint = addToolButton("btnPrint", "打印", mainCommandIcon(MainCommand::Print), MainCommand::Print,
+                             QStringLiteral("menuFile_Print"));
+    toobar_nv->addSeparator();
+    btnExit = addToolButton("btnExit", "退出", mainCommandIcon(MainCommand::Exit), MainCommand::Exit,
+                            QStringLiteral("menuExit"));
+}
+
+void TfrmMain::buildWorkArea() {
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(4);
+    Splitter1->setChildrenCollapsible(false);
+
+    PanelLeft = new QWidget(Splitter1);
+    PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    auto* leftLayout = new QVBoxLayout(PanelLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+
+    auto* header = new QWidget(PanelLeft);
+    header->setFixedHeight(20);
+    header->setAutoFillBackground(true);
+    header->setBackgroundRole(QPalette::Mid);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 2, 0);
+    headerLayout->setSpacing(1);
+    LabelTreeTitle = new QLabel(QStringLiteral(" 全部档案类别"), header);
+    LabelTreeTitle->setObjectName(QStringLiteral("LabelTreeTitle"));
+    headerLayout->addWidget(LabelTreeTitle, 1);
+    SpeedButtonRefreshTree = new QToolButton(header);
+    SpeedButtonRefreshTree->setObjectName(QStringLiteral("SpeedButtonRefreshTree"));
+    SpeedButtonRefreshTree->setToolTip(QStringLiteral("刷新"));
+    SpeedButtonRefreshTree->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    SpeedButtonRefreshTree->setAutoRaise(true);
+    SpeedButtonRefreshTree->setFixedSize(18, 18);
+    headerLayout->addWidget(SpeedButtonRefreshTree);
+    fcShapeBtnCloseTree = new QToolButton(header);
+    fcShapeBtnCloseTree->setObjectName(QStringLiteral("fcShapeBtnCloseTree"));
+    fcShapeBtnCloseTree->setToolTip(QStringLiteral("关闭"));
+    fcShapeBtnCloseTree->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    fcShapeBtnCloseTree->setAutoRaise(true);
+    fcShapeBtnCloseTree->setFixedSize(18, 18);
+    connect(fcShapeBtnCloseTree, &QToolButton::clicked, this, &TfrmMain::fcShapeBtnCloseTreeClick);
+    headerLayout->addWidget(fcShapeBtnCloseTree);
+    leftLayout->addWidget(header);
+
+    stDBTree1 = new TstDBTree(PanelLeft);
+    stDBTree1->setObjectName(QStringLiteral("stDBTree1"));
+    stDBTree1->setFont(songFont(13));
+    stDBTree1->setHeaderHidden(true);
+    stDBTree1->setMouseTracking(true); // hot tracking
+    leftLayout->addWidget(stDBTree1, 1);
+    connect(stDBTree1, &QTreeWidget::itemClicked, this, [this] { runGuarded([this] { stDBTree1Click(); }); });
+
+    DBGridEhMain = new DBGridEh(Splitter1);
+    DBGridEhMain->setObjectName(QStringLiteral("DBGridEhMain"));
+    DBGridEhMain->setReadOnly(true);
+    DBGridEhMain->setRowSelect(true);
+    DBGridEhMain->setAutoFitColumns(true);
+    for (const RegisterColumn& column : kRegisterColumns)
+        DBGridEhMain->addColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.title), column.width);
+    DBGridEhMain->setDataSource(&m_data.DSItem);
+    connect(DBGridEhMain, &DBGridEh::dblClicked, this, [this] { run(MainCommand::EditItem, QString()); });
+
+    PopGrid = new QMenu(this);
+    PopGrid->setObjectName(QStringLiteral("PopGrid"));
+    DBGridEhMain->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEhMain->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopGrid->popup(DBGridEhMain->view()->viewport()->mapToGlobal(at));
+    });
+
+    Splitter1->addWidget(PanelLeft);
+    Splitter1->addWidget(DBGridEhMain);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({185, kDesignClientWidth - 185 - 4});
+    setCentralWidget(Splitter1);
+}
+
+void TfrmMain::buildStatusBar() {
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    for (const int width : {180, 120, 110, 50}) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(StatusPanels.size() + 1));
+        panel->setMinimumWidth(width);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(panel, 0);
+        StatusPanels.append(panel);
+    }
+}
+
+// ---- Creation ----------------------------------------------------------------------------------------
+
+void TfrmMain::FormCreate() {
+    try {
+        m_global = std::make_unique<TGlobal>(m_data);
+        m_global->Right().SetScope(m_session.UserCode, m_session.GroupName);
+        applyFunctionRights();
+    } catch (const std::exception& error) {
+        // The commands keep their design state; the rest of the creation is skipped.
+        showStandardError(this, errorText(error));
+        return;
+    }
+    mirrorRightsOnToolBar();
+    storeWorkArea();
+    buildPopGrid();
+    setStatusTexts();
+    setTitles();
+}
+
+void TfrmMain::applyFunctionRights() {
+    QSet<QString> granted;
+    const bool isSys = m_session.UserCode.toUpper() == QLatin1String("SYS");
+    if (!isSys) {
+        ClientDataSet& rights = m_data.Tmpl;
+        rights.close();
+        rights.setCommandText(groupRightsSql(m_session.GroupName));
+        rights.open();
+        if (Field* objectName = rights.findField(QStringLiteral("ObjectName"))) {
+            for (rights.first(); !rights.eof(); rights.next())
+                granted.insert(objectName->asString());
+        }
+        rights.close();
+    }
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (!isGovernedCommand(it.key()))
+            continue;
+        const bool enabled = rightEnables(it.key(), m_session.UserCode, granted);
+        m_enabledByRights.insert(it.key(), enabled);
+        it.value()->setEnabled(enabled);
+    }
+}
+
+void TfrmMain::mirrorRightsOnToolBar() {
+    const std::pair<QToolButton*, const char*> twins[] = {
+        {btnBase, "mnuBase"},       {btnNew, "mnuItem_New"}, {btnEdit, "mnuItem_Edit"},
+        {btnDel, "mnuItem_Del"},    {btnJieChu, "mnuItem_Jc"}, {btnGh, "mnuItem_Gh"},
+        {btnExcel, "mnuItem_Excel"},
+    };
+    for (const auto& [button, twin] : twins)
+        button->setEnabled(commandEnabled(QString::fromLatin1(twin)));
+}
+
+void TfrmMain::storeWorkArea() {
+    // From the design size, before the window is maximised.
+    m_session.WorkTop = geometry().top() + 15;
+    m_session.WorkLeft = geometry().left();
+    m_session.WorkHeight = kDesignClientHeight - 50;
+    m_session.WorkWidth = kDesignClientWidth - 20;
+}
+
+void TfrmMain::buildPopGrid() {
+    // Copies of the "档案管理" entries, made after the rights: the enabled state is not copied, so the
+    // context menu offers its commands to every user.
+    PopGrid->clear();
+    for (QAction* source : m_itemMenu->actions()) {
+        if (source->isSeparator()) {
+            PopGrid->addSeparator();
+            continue;
+        }
+        QAction* copy = PopGrid->addAction(source->icon(), source->text());
+        copy->setObjectName(source->objectName() + QLatin1Char('1'));
+        copy->setVisible(source->isVisible());
+        const MainCommand command = m_commands.value(source->objectName());
+        const QString caption = source->text();
+        connect(copy, &QAction::triggered, this, [this, command, caption] { run(command, caption); });
+    }
+}
+
+void TfrmMain::setStatusTexts() {
+    StatusPanels[0]->setText(QStringLiteral("帐套：") + m_session.AccountName);
+    StatusPanels[1]->setText(QStringLiteral("操作员：") + m_session.UserName);
+    StatusPanels[2]->setText(QStringLiteral("时间：") + formatShortDate(QDate::currentDate()));
+    StatusPanels[3]->setText(QStringLiteral("Norvik"));
+    StatusPanels[3]->setToolTip(QStringLiteral("Norvik 文件档案管理系统"));
+}
+
+void TfrmMain::setTitles() {
+    const QString title = m_session.ProductTitle + m_session.ProductVersion;
+    QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+}
+
+// ---- Showing -----------------------------------------------------------------------------------------
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    runGuarded([this] { FormShow(); });
+}
+
+void TfrmMain::FormShow() {
+    TDataInfo info;
+    info.KeyField = QStringLiteral("ItemType");
+    info.UpKeyField = QStringLiteral("ParentCode");
+    info.DisplayFields = QStringLiteral("TypeName");
+    info.setSortField(QStringLiteral("TypeName"));
+    stDBTree1->setTreeDataInfo(info);
+    stDBTree1->setTreeOptions(TTreeOptions(TTreeOption::toRootNode));
+    cdsTree.setRemoteServer(&m_data.cn.remote());
+    cdsTree.setProviderName(QStringLiteral("pItemType"));
+    cdsTree.setPacketRecords(50);
+    sTree.setDataSet(&cdsTree);
+    stDBTree1->setDataSource(&sTree);
+    cdsTree.close();
+    cdsTree.open();
+
+    LoadRegister(kRegisterFirstLoad);
+    if (QTreeWidgetItem* first = stDBTree1->topLevelItem(0))
+        first->setExpanded(true);
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------
+
+void TfrmMain::runGuarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        showStandardError(this, errorText(error));
+    }
+}
+
+void TfrmMain::run(MainCommand command, const QString& caption) {
+    if (!commandAvailable(command)) {
+        showInformation(this, unavailableMessage(caption));
+        return;
+    }
+    runGuarded([this, command] {
+        switch (command) {
+        case MainCommand::ChangePassword: {
+            std::unique_ptr<TfrmSysPassword> form;
+            {
+                WaitCursor wait;
+                form = std::make_unique<TfrmSysPassword>(m_data, nullptr);
+            }
+            form->exec();
+            break;
+        }
+        case MainCommand::AccountSets: {
+            std::unique_ptr<TfrmZTManager> form;
+            {
+                WaitCursor wait;
+                form = std::make_unique<TfrmZTManager>(m_data, m_session, nullptr);
+            }
+            form->exec();
+            break;
+        }
+        case MainCommand::Print:
+            menuFile_PrintClick();
+            break;
+        case MainCommand::Exit:
+            close();
+            break;
+        case MainCommand::NewItem:
+            mnuItem_NewClick();
+            break;
+        case MainCommand::EditItem:
+            mnuItem_EditClick();
+            break;
+        case MainCommand::DeleteItem:
+            mnuItem_DelClick();
+            break;
+        case MainCommand::Export:
+            mnuItem_ExcelClick();
+            break;
+        case MainCommand::ToggleTree:
+            menuWindow_ItemTypeClick();
+            break;
+        case MainCommand::HomePage:
+            openHomePage(m_session.HomePage);
+            break;
+        case MainCommand::About:
+            ShowAboutBox(this);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TfrmMain::LoadRegister(const QString& sql) {
+    WaitCursor wait;
+    ClientDataSet& items = m_data.ZC_Item;
+    items.close();
+    items.setCommandText(sql);
+    items.open();
+}
+
+void TfrmMain::stDBTree1Click() {
+    QTreeWidgetItem* node = stDBTree1->currentItem();
+    if (!node)
+        return;
+    const bool alone = !node->parent() && stDBTree1->topLevelItemCount() == 1;
+    if (alone) {
+        LoadRegister(kRegisterBase + QStringLiteral(" order by ItemNO"));
+        return;
+    }
+    if (stDBTree1->GetNodeKey(node).isEmpty())
+        return;
+    // The category is matched by its name (the caption); a quote in it stays a character.
+    QString caption = node->text(0);
+    caption.replace(QLatin1Char('\''), QLatin1String("''"));
+    LoadRegister(kRegisterBase + QStringLiteral(" Where ItemType= '") + caption +
+                 QStringLiteral("' order by ItemNO"));
+}
+
+void TfrmMain::mnuItem_NewClick() {
+    TfrmFileEdit form(m_data, this);
+    form.EditMode = QStringLiteral("I");
+    form.exec();
+}
+
+void TfrmMain::mnuItem_EditClick() {
+    ClientDataSet& items = m_data.ZC_Item;
+    if (!items.active() || items.recordCount() <= 0)
+        return;
+    TfrmFileEdit form(m_data, this);
+    form.EditMode = QString();
+    form.exec();
+}
+
+void TfrmMain::mnuItem_DelClick() {
+    ClientDataSet& items = m_data.ZC_Item;
+    if (!items.active() || items.recordCount() <= 0)
+        return;
+    if (!askYesNo(this, QStringLiteral("确认要删除所选择数据吗？"), QStringLiteral("提示"), MessageIcon::Warning))
+        return;
+    items.deleteRecord();
+    if (items.changeCount() > 0 && items.applyUpdates(-1) > 0)
+        items.cancelUpdates(); // the server refused: the row comes back
+}
+
+void TfrmMain::mnuItem_ExcelClick() {
+    ExportGrid(this, *DBGridEhMain, ExportMessageStyle::MainWindow);
+}
+
+void TfrmMain::menuFile_PrintClick() {
+    PrintGrid(windowTitle(), *DBGridEhMain);
+}
+
+void TfrmMain::menuWindow_ItemTypeClick() {
+    const bool show = PanelLeft->isHidden();
+    PanelLeft->setVisible(show);
+    m_entries.value(QStringLiteral("menuWindow_ItemType"))->setChecked(show);
+}
+
+void TfrmMain::fcShapeBtnCloseTreeClick() {
+    PanelLeft->setVisible(false);
+    m_entries.value(QStringLiteral("menuWindow_ItemType"))->setChecked(false);
+}
+
+// ---- Closing -----------------------------------------------------------------------------------------
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (!askYesNo(this, QStringLiteral("确实要退出系统吗？"), QStringLiteral("退出系统"), MessageIcon::Question,
+                  false)) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_data.cn.close();
+    m_data.CnBb.close();
+    // Closing the last window ends the program.
+    event->accept();
+}
+
+} // namespace nv

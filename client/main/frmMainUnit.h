@@ -1,0 +1,115 @@
+#pragma once
+
+#include "MainCommands.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace nv {
+
+class DBGridEh;
+class TData;
+class TGlobal;
+class TstDBTree;
+struct SessionInfo;
+
+/// The client's main window: the archive register with the category tree on the left, the menu bar,
+/// the tool bar, the grid's context menu and the status bar. It opens every other window, enables its
+/// commands from the user group's function rights, and asks before the program ends.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    /// Creates the window (FormCreate): the data scope, the function rights, the tool bar's mirror of
+    /// them, the work-area values, the context menu, the status bar and the titles.
+    TfrmMain(TData& data, SessionInfo& session, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    /// The menu-bar entry of that object name (separators have none), or null.
+    QAction* menuEntry(const QString& name) const;
+    /// Whether a menu entry's command is enabled. A hidden entry keeps the state its rights gave it
+    /// (a hidden action reports itself disabled), which its tool-bar twin mirrors.
+    bool commandEnabled(const QString& name) const;
+    /// The tool-bar button of that object name, or null.
+    QToolButton* toolButton(const QString& name) const;
+
+    // ---- Controls ---------------------------------------------------------------------------------
+    QToolBar* toobar_nv = nullptr;
+    QToolButton *btnBase = nullptr, *btnNew = nullptr, *btnEdit = nullptr, *btnDel = nullptr;
+    QToolButton *btnJieChu = nullptr, *btnGh = nullptr, *btnExcel = nullptr, *btnPrint = nullptr;
+    QToolButton* btnExit = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelLeft = nullptr;
+    QLabel* LabelTreeTitle = nullptr;
+    QToolButton* SpeedButtonRefreshTree = nullptr;
+    QToolButton* fcShapeBtnCloseTree = nullptr;
+    TstDBTree* stDBTree1 = nullptr;
+    DBGridEh* DBGridEhMain = nullptr;
+    QMenu* PopGrid = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QList<QLabel*> StatusPanels;
+
+    /// The category tree's own remote dataset (provider "pItemType") and its data source.
+    ClientDataSet cdsTree{QStringLiteral("cdsTree")};
+    DataSource sTree;
+
+    // ---- Commands ----------------------------------------------------------------------------------
+    /// Closes ZC_Item, sets its command text and opens it again.
+    void LoadRegister(const QString& sql);
+    void mnuItem_NewClick();
+    void mnuItem_EditClick();
+    void mnuItem_DelClick();
+    void mnuItem_ExcelClick();
+    void menuFile_PrintClick();
+    void menuWindow_ItemTypeClick();
+    void fcShapeBtnCloseTreeClick();
+    /// Loads the register of the selected category ("全部": every item).
+    void stDBTree1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildWorkArea();
+    void buildStatusBar();
+    void FormCreate();
+    void FormShow();
+    void applyFunctionRights();
+    void mirrorRightsOnToolBar();
+    void storeWorkArea();
+    void buildPopGrid();
+    void setStatusTexts();
+    void setTitles();
+    void run(MainCommand command, const QString& caption);
+    void runGuarded(const std::function<void()>& work);
+    QToolButton* addToolButton(const char* name, const char* caption, const QIcon& icon, MainCommand twin,
+                               const QString& twinName);
+
+    TData& m_data;
+    SessionInfo& m_session;
+    std::unique_ptr<TGlobal> m_global;
+    QHash<QString, QAction*> m_entries;
+    QHash<QString, QToolButton*> m_buttons;
+    QHash<QString, MainCommand> m_commands;
+    QHash<QString, bool> m_enabledByRights;
+    QMenu* m_itemMenu = nullptr;
+    bool m_shown = false;
+    bool m_closing = false;
+};
+
+} // namespace nv
