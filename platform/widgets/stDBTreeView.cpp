@@ -159,24 +159,28 @@ void TstDBTree::setTreeOptions(TTreeOptions options) {
     }
 }
 
-void TstDBTree::dragEnterEvent(QDragEnterEvent* event) {
-    QTreeWidget::dragEnterEvent(event);
-    if (!m_options.testFlag(TTreeOption::toAllowDrag))
+namespace {
+
+/// With dragging allowed, a drag is accepted exactly when it comes from the tree itself.
+void acceptOwnDrag(const TstDBTree& tree, QDropEvent* event) {
+    if (!tree.treeOptions().testFlag(TTreeOption::toAllowDrag))
         return;
-    if (event->source() == this)
+    if (event->source() == &tree)
         event->accept();
     else
         event->ignore();
 }
 
+} // namespace
+
+void TstDBTree::dragEnterEvent(QDragEnterEvent* event) {
+    QTreeWidget::dragEnterEvent(event);
+    acceptOwnDrag(*this, event);
+}
+
 void TstDBTree::dragMoveEvent(QDragMoveEvent* event) {
     QTreeWidget::dragMoveEvent(event);
-    if (!m_options.testFlag(TTreeOption::toAllowDrag))
-        return;
-    if (event->source() == this)
-        event->accept();
-    else
-        event->ignore();
+    acceptOwnDrag(*this, event);
 }
 
 void TstDBTree::dropEvent(QDropEvent* event) {
