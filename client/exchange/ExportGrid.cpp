@@ -7,9 +7,14 @@
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace nv {
 
@@ -47,6 +52,37 @@ struct SaveChoice {
     GridFileFormat format = GridFileFormat::Xls;
 };
 
+// Qt's save dialog puts the new type's extension in place of whatever follows the last dot of the name
+// when the user picks another type in its list: a caption such as "… V1.0" would lose its ".0". The name is put
+// back as it was; the extension rule of the export adds the extension afterwards.
+void keepNameOnTypeChange(QFileDialog& dialog) {
+    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameEdit)
+        return;
+    auto names = std::make_shared<std::pair<QString, QString>>(QString(), nameEdit->text()); // before, now
+    QObject::connect(nameEdit, &QLineEdit::textChanged, &dialog, [names](const QString& text) {
+        names->first = names->second;
+        names->second = text;
+    });
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!types)
+        return;
+    // Connected after the dialog's own handler of the type list, so this runs once it has renamed.
+    const auto restore = [names, nameEdit] {
+        const QString before = names->first;
+        const QString suffix = QFileInfo(before).suffix();
+        if (suffix.isEmpty() || names->second == before)
+            return;
+        const QString stem = before.left(before.size() - suffix.size());
+        if (!names->second.startsWith(stem))
+            return;
+        nameEdit->setText(before);
+        names->first = before;
+    };
+    QObject::connect(types, &QComboBox::activated, &dialog, restore);
+    QObject::connect(types, &QComboBox::currentIndexChanged, &dialog, restore);
+}
+
 // The save dialog, preset with the window's caption and the first file type. False: cancelled.
 bool chooseFile(QWidget* window, const QString& caption, SaveChoice& choice) {
     const QStringList filters = gridFileFilters();
@@ -61,6 +97,7 @@ bool chooseFile(QWidget* window, const QString& caption, SaveChoice& choice) {
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters.first());
     dialog.selectFile(caption);
+    keepNameOnTypeChange(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     choice.fileName = dialog.selectedFiles().constFirst();

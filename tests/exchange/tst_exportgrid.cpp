@@ -11,6 +11,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -298,6 +299,28 @@ private slots:
         const QByteArray bytes = file.readAll();
         QVERIFY(!bytes.isEmpty());
         QVERIFY2(bytes.startsWith(begins), bytes.left(16).toHex().constData());
+    }
+
+    // A caption with a dot ("… V1.0") keeps it when the user picks another type in the dialog; the
+    // extension is added to the whole name.
+    void captionWithDotKeptOnTypeChange() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        Register reg(2);
+        reg.window.setWindowTitle(QStringLiteral("登记表 V1.0"));
+        Messages messages;
+        DialogDriver driver([&](QFileDialog* dialog) {
+            dialog->setDirectory(folder.path());
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            types->setCurrentIndex(5);
+            emit types->activated(5); // as a user's choice in the list does
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        ExportGrid(&reg.window, reg.grid, ExportMessageStyle::MainWindow);
+        QVERIFY(driver.dialogSeen);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("登记表 V1.0.xlsx")});
     }
 
     void existingFileReplacedWithoutQuestion() {
