@@ -67,14 +67,18 @@ void keepNameOnTypeChange(QFileDialog& dialog) {
     auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (!types)
         return;
-    // Connected after the dialog's own handler of the type list, so this runs once it has renamed.
-    const auto restore = [names, nameEdit] {
+    // Puts the name back only when it is exactly the dialog's rename (the same stem with the chosen
+    // type's extension), whichever of the list's signals comes first, so a name the user typed is
+    // never touched.
+    const auto restore = [names, nameEdit, types] {
         const QString before = names->first;
         const QString suffix = QFileInfo(before).suffix();
-        if (suffix.isEmpty() || names->second == before)
+        if (suffix.isEmpty() || types->currentIndex() < 0)
             return;
-        const QString stem = before.left(before.size() - suffix.size());
-        if (!names->second.startsWith(stem))
+        const QString renamed = before.left(before.size() - suffix.size()) +
+                                gridFileExtension(GridFileFormat(types->currentIndex()));
+        if (names->second.compare(renamed, Qt::CaseInsensitive) != 0 ||
+            suffix.compare(QFileInfo(renamed).suffix(), Qt::CaseInsensitive) == 0)
             return;
         nameEdit->setText(before);
         names->first = before;
