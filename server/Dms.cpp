@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "ServerContext.h"
 #include "ServerMessages.h"
+#include "WithheldColumns.h"
 #include "schema/AccountStore.h"
 
 #include <QDateTime>
@@ -76,7 +77,8 @@ const Operation kOperations[] = {
 } // namespace
 
 TDatas::TDatas(ServerContext& context)
-    : m_context(context), m_conAccounts(context.settings.engine), m_cn(context.settings.engine),
+    : m_context(context), m_conAccounts(context.settings.engine),
+      m_cn(clientSqlSettings(context.settings.engine)),
       m_throttle(context.settings.failedLoginDelayMs, context.settings.maxFailedLoginDelayMs),
       m_sessionState(std::make_shared<MainSessionState>()) {
     RemoteDataModuleCreate();

@@ -24,4 +24,9 @@ bool isWithheldColumn(const QString& table, const QString& column) {
     return false;
 }
 
+EngineSettings clientSqlSettings(EngineSettings settings) {
+    settings.protectedColumn = isWithheldColumn;
+    return settings;
+}
+
 } // namespace nv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineSettings.h"
+
 #include <QString>
 
 namespace nv {
@@ -9,5 +11,10 @@ namespace nv {
 /// locate rows by it, and no blob request reads it; the login and the password change read and write
 /// it inside the server. Names compare without regard to case.
 bool isWithheldColumn(const QString& table, const QString& column);
+
+/// The engine settings of a connection that runs client SQL: the withheld columns are protected
+/// from statements prepared from client text, so that no expression, condition or update a client
+/// sends can read or change them.
+EngineSettings clientSqlSettings(EngineSettings settings);
 
 } // namespace nv

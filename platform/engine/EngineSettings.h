@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace nv {
 
@@ -10,6 +11,11 @@ struct EngineSettings {
     QString databasePassword = QStringLiteral("quorbelt");
     /// How long a statement waits for another connection's lock before failing.
     int busyTimeoutMs = 15000;
+    /// Columns that statements prepared from Jet SQL (the text clients send) may not touch: a read of
+    /// one gives null wherever it appears (result, expression, condition), a write is refused.
+    /// Statements prepared with prepareNative (what the server builds itself) are not restricted.
+    /// Empty: nothing is protected.
+    std::function<bool(const QString& table, const QString& column)> protectedColumn;
 };
 
 } // namespace nv

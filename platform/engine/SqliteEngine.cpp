@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -195,7 +196,7 @@ std::unique_ptr<Connection> openWithPassword(const QString& path, const QString&
         throw EngineError(QStringLiteral("Not a valid password."));
     runPragmas(handle.db, settings.busyTimeoutMs);
     registerFunctions(handle.db);
-    return std::make_unique<SqliteConnection>(handle.release(), path);
+    return std::make_unique<SqliteConnection>(handle.release(), path, settings.protectedColumn);
 }
 
 } // namespace
@@ -321,7 +322,25 @@ void fieldTypeFromDeclared(const char* declared, FieldType& type, int& size) {
 
 // ---------------------------------------------------------------------------------------------
 
-SqliteConnection::SqliteConnection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+SqliteConnection::SqliteConnection(sqlite3* db, QString path,
+                                   std::function<bool(const QString&, const QString&)> protectedColumn)
+    : m_db(db), m_path(std::move(path)), m_protectedColumn(std::move(protectedColumn)) {
+    // The authorizer stays installed: a statement SQLite prepares again by itself (after a schema
+    // change) is checked as untrusted text, never let through by accident.
+    if (m_protectedColumn)
+        sqlite3_set_authorizer(m_db, &SqliteConnection::authorize, this);
+}
+
+int SqliteConnection::authorize(void* self, int action, const char* first, const char* second, const char*,
+                                const char*) {
+    const auto* connection = static_cast<const SqliteConnection*>(self);
+    if (connection->m_trusted > 0 || (action != SQLITE_READ && action != SQLITE_UPDATE) || !first || !second)
+        return SQLITE_OK;
+    if (!connection->m_protectedColumn(QString::fromUtf8(first), QString::fromUtf8(second)))
+        return SQLITE_OK;
+    // A read yields null; a write makes the statement fail with "not authorized".
+    return action == SQLITE_READ ? SQLITE_IGNORE : SQLITE_DENY;
+}
 
 SqliteConnection::~SqliteConnection() {
     // close_v2 defers the close until statements still alive are finalised.
@@ -333,10 +352,14 @@ std::unique_ptr<Statement> SqliteConnection::prepare(const QString& jetSql) {
 }
 
 std::unique_ptr<Statement> SqliteConnection::prepareNative(const QString& sql) {
+    ++m_trusted;
+    const auto untrust = qScopeGuard([this] { --m_trusted; });
     return std::make_unique<SqliteStatement>(m_db, sql);
 }
 
 void SqliteConnection::executeScript(const QString& nativeSql) {
+    ++m_trusted;
+    const auto untrust = qScopeGuard([this] { --m_trusted; });
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, nativeSql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {

@@ -58,7 +58,8 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(sqlite3* db, QString path);
+    SqliteConnection(sqlite3* db, QString path,
+                     std::function<bool(const QString&, const QString&)> protectedColumn = {});
     ~SqliteConnection() override;
 
     std::unique_ptr<Statement> prepare(const QString& jetSql) override;
@@ -79,8 +80,14 @@ public:
     QString filePath() const override { return m_path; }
 
 private:
+    static int authorize(void* self, int action, const char* first, const char* second, const char*,
+                         const char*);
+
     sqlite3* m_db;
     QString m_path;
+    std::function<bool(const QString&, const QString&)> m_protectedColumn;
+    /// Above 0 while the server's own SQL is prepared: protected columns are open to it.
+    int m_trusted = 0;
 };
 
 /// Maps a declared column type ("VARCHAR(50)", "DATETIME", ...) to a field type and size.

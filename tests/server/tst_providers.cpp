@@ -326,6 +326,55 @@ private slots:
         QCOMPARE(codes, (QStringList{"SYS", "U2"}));
     }
 
+    // Client SQL cannot reach the hashes through expressions or conditions either, nor change them;
+    // the server's own statements (login, password change) still can.
+    void hashesHiddenFromClientExpressions_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("concatenated") << "select uPwdHash || 'x' as h from AppUser" << QVariant();
+        QTest::newRow("function") << "select length(uPwdHash) as h from AppUser" << QVariant();
+        QTest::newRow("condition as oracle")
+            << "select (select count(*) from AppUser where uPwdHash like 'pbkdf2%') as h from AppUser"
+            << QVariant(0);
+        QTest::newRow("iif") << "select iif(isnull(uPwdHash), 'hidden', 'seen') as h from AppUser"
+                             << QVariant(QStringLiteral("hidden"));
+        QTest::newRow("alias of a sub-select")
+            << "select (select max(u.uPwdHash) from AppUser as u) as h from AppUser" << QVariant();
+    }
+
+    void hashesHiddenFromClientExpressions() {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        auto db = m_fixture->openAccount(m_code);
+        db->execute(
+            QStringLiteral("update AppUser set uPwdHash = 'pbkdf2-sha256$1$00$00' where uCode = 'SYS'"));
+        const wire::OpenAnswer answer = m_datas->open(openRequest("pTmp", sql, -1));
+        QVERIFY(!answer.rows.isEmpty());
+        const int column = columnIndex(answer.columns, "h");
+        QVERIFY(column >= 0);
+        for (const wire::Row& row : answer.rows) {
+            QCOMPARE(row[column].isNull(), value.isNull());
+            if (!value.isNull())
+                QCOMPARE(row[column].toString(), value.toString());
+        }
+    }
+
+    void hashesCannotBeWrittenByClientSql() {
+        auto db = m_fixture->openAccount(m_code);
+        db->execute(
+            QStringLiteral("update AppUser set uPwdHash = 'pbkdf2-sha256$1$00$00' where uCode = 'SYS'"));
+        const QString message = errorOf([&] {
+            m_datas->execute(executeRequest("pTmpf", "update AppUser set uPwdHash = '' where uCode = 'SYS'"));
+        });
+        QVERIFY2(message.contains(QLatin1String("not authorized")), qPrintable(message));
+        QCOMPARE(db->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode = 'SYS'")).toString(),
+                 QStringLiteral("pbkdf2-sha256$1$00$00"));
+        // Other columns of the same table stay writable.
+        m_datas->execute(executeRequest("pTmpf", "update AppUser set uName = '管理员' where uCode = 'SYS'"));
+        QCOMPARE(db->queryValue(QStringLiteral("select uName from AppUser where uCode = 'SYS'")).toString(),
+                 QStringLiteral("管理员"));
+    }
+
     void employeeList() {
         auto db = m_fixture->openAccount(m_code);
         db->executeScript(
