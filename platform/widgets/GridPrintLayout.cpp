@@ -65,6 +65,46 @@ QString pageFooterText(const QString& pattern, int page, int pages) {
     return text;
 }
 
+std::vector<qreal> shareColumnWidths(const std::vector<qreal>& natural, const std::vector<qreal>& weights,
+                                     qreal available) {
+    const std::size_t count = natural.size();
+    std::vector<qreal> widths(count, 0);
+    std::vector<bool> settled(count, false);
+    qreal remaining = available;
+    for (;;) {
+        qreal openWeight = 0;
+        for (std::size_t c = 0; c < count; ++c)
+            if (!settled[c])
+                openWeight += weights[c];
+        if (openWeight <= 0)
+            break;
+        // Columns whose text fits in their share keep their natural width; the rest is shared anew.
+        bool changed = false;
+        const qreal share = remaining / openWeight;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (settled[c] || natural[c] > share * weights[c])
+                continue;
+            widths[c] = natural[c];
+            remaining -= natural[c];
+            settled[c] = true;
+            changed = true;
+        }
+        if (changed)
+            continue;
+        for (std::size_t c = 0; c < count; ++c)
+            if (!settled[c])
+                widths[c] = share * weights[c];
+        return widths;
+    }
+    // Everything fits: the space left over goes to the columns in proportion to their weights.
+    qreal totalWeight = 0;
+    for (const qreal weight : weights)
+        totalWeight += weight;
+    for (std::size_t c = 0; c < count && totalWeight > 0; ++c)
+        widths[c] += std::max<qreal>(0, remaining) * weights[c] / totalWeight;
+    return widths;
+}
+
 GridPrintLayout::GridPrintLayout(const GridContent& content, GridPrintOptions options)
     : m_content(content), m_options(std::move(options)),
       m_captionFont(paperFont(m_options.fontFamily, m_options.captionPointSize, true)),
@@ -88,6 +128,27 @@ qreal GridPrintLayout::cellTextHeight(QPaintDevice& device, const QString& text,
         return 0;
     QTextLayout layout(printable, m_gridFont, &device);
     return layOutText(layout, width, Qt::AlignLeft, true);
+}
+
+std::vector<qreal> GridPrintLayout::naturalColumnWidths(QPaintDevice& device) const {
+    // The widest title or value of each column on one line, read from at most this many rows spread
+    // over the whole content (a row wider than its column still grows to its text).
+    constexpr int SampledLines = 4000;
+    const QFontMetricsF metrics(m_gridFont, &device);
+    const qreal padding = 2 * mmX(CellPaddingX) + 1;
+    const int columns = m_content.columnCount();
+    const int lines = m_content.rowCount() + m_content.footerRowCount();
+    const int step = std::max(1, lines / SampledLines);
+    std::vector<qreal> natural(std::size_t(columns), 0);
+    for (int column = 0; column < columns; ++column) {
+        qreal widest = metrics.horizontalAdvance(printableText(m_content.columnTitle(column), false));
+        for (int line = 0; line < lines; line += step)
+            widest = std::max(widest, metrics.horizontalAdvance(printableText(lineCell(line, column), false)));
+        if (lines > 0)
+            widest = std::max(widest, metrics.horizontalAdvance(printableText(lineCell(lines - 1, column), false)));
+        natural[std::size_t(column)] = widest + padding;
+    }
+    return natural;
 }
 
 qreal GridPrintLayout::measureLine(QPaintDevice& device, int line) const {
@@ -123,19 +184,21 @@ void GridPrintLayout::layOut(QPaintDevice& device) {
     m_gridBottom = std::max(m_gridTop + 1, m_pageHeight - m_pageFooterHeight - mmY(FooterGap));
     const qreal available = m_gridBottom - m_gridTop;
 
-    // Columns fill the page width, each keeping its share of the grid's width.
+    // Columns fill the page width. Scaled, each keeps its share of the grid's width; when rows grow
+    // to their text, columns whose values fit in their share get just what they need, so that numbers
+    // and dates stay on one line, and the columns of longer texts share the rest.
     const int columns = m_content.columnCount();
-    qreal total = 0;
-    for (int column = 0; column < columns; ++column)
-        total += std::max(1, m_content.columnWidth(column));
     const qreal half = mmX(BorderWidth) / 2;
     const qreal width = std::max<qreal>(1, m_pageWidth - 2 * half);
+    std::vector<qreal> weights;
+    for (int column = 0; column < columns; ++column)
+        weights.push_back(std::max(1, m_content.columnWidth(column)));
+    const std::vector<qreal> widths = wraps() ? shareColumnWidths(naturalColumnWidths(device), weights, width)
+                                              : shareColumnWidths(std::vector<qreal>(weights.size(), 1e12),
+                                                                  weights, width);
     m_columnLeft.assign(1, half);
-    qreal sum = 0;
-    for (int column = 0; column < columns; ++column) {
-        sum += std::max(1, m_content.columnWidth(column));
-        m_columnLeft.push_back(half + width * sum / total);
-    }
+    for (int column = 0; column < columns; ++column)
+        m_columnLeft.push_back(m_columnLeft.back() + widths[std::size_t(column)]);
 
     // Rows. A row taller than a page is cut to what one page can hold.
     m_lineHeight = QFontMetricsF(m_gridFont, &device).height() + 2 * mmY(CellPaddingY);

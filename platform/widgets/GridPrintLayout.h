@@ -39,6 +39,13 @@ struct GridPrintOptions {
 /// The page footer of page `page` (1-based) of `pages`.
 QString pageFooterText(const QString& pattern, int page, int pages);
 
+/// Widths of columns sharing `available` space: every column whose text fits (its `natural` width)
+/// within its share of the grid's widths (`weights`) gets exactly that, so that short values such as
+/// numbers and dates stay on one line; the columns with longer text share what is left in proportion
+/// to their weights. When everything fits, the space left over is spread in proportion to the weights.
+std::vector<qreal> shareColumnWidths(const std::vector<qreal>& natural, const std::vector<qreal>& weights,
+                                     qreal available);
+
 /// Lays a grid out on pages: the caption on top of every page (with a rule under it unless switched
 /// off), the column titles repeated on every page, the data rows with cell borders, the footer rows
 /// after the last data row, and the numbered page footer at the bottom. Margins and paper are the
@@ -76,6 +83,7 @@ private:
     qreal measureLine(QPaintDevice& device, int line) const;
     qreal measureTitles(QPaintDevice& device) const;
     qreal cellTextHeight(QPaintDevice& device, const QString& text, int column) const;
+    std::vector<qreal> naturalColumnWidths(QPaintDevice& device) const;
     void paintRow(QPainter& painter, qreal top, qreal height, bool titles, int line) const;
     qreal mmX(qreal mm) const { return mm * m_dpiX / 25.4; }
     qreal mmY(qreal mm) const { return mm * m_dpiY / 25.4; }

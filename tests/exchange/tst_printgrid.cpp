@@ -325,7 +325,7 @@ private slots:
         const QString pdf = folder.filePath(QStringLiteral("long.pdf"));
         GridTable table = registerTable(5);
         QStringList words;
-        for (int i = 1; i <= 60; ++i)
+        for (int i = 1; i <= 200; ++i)
             words << QStringLiteral("w%1").arg(i);
         table.rows[2][1] = words.join(QLatin1Char(' '));
         QVERIFY(renderGridToPdf(Caption, table, pdf, fit, true));
@@ -346,13 +346,43 @@ private slots:
         }
         if (grows) {
             QVERIFY2(lineTops.size() >= 4, "the long text is wrapped onto several lines");
-            QVERIFY(topOf(boxes, QStringLiteral("w60")) > 0); // nothing of it is lost
+            QVERIFY(topOf(boxes, QStringLiteral("w200")) > 0); // nothing of it is lost
             QVERIFY2(row4 - row3 > 2 * single, "the row grew to its text");
         } else {
             QCOMPARE(lineTops.size(), 1);
             QVERIFY(qAbs(lineTops.first() - row3) < 1.0);
             QVERIFY2(qAbs((row4 - row3) - single) < 0.5, "single-line rows keep one height");
         }
+    }
+
+    // Columns whose values fit keep them on one line; the columns of long texts share the rest.
+    void columnWidthsShared_data() {
+        // clang-format off
+        QTest::addColumn<QList<qreal>>("natural");
+        QTest::addColumn<QList<qreal>>("weights");
+        QTest::addColumn<qreal>("available");
+        QTest::addColumn<QList<qreal>>("expected");
+        QTest::newRow("everything fits: the rest by weight") << QList<qreal>{10, 20} << QList<qreal>{1, 1} << qreal(50)
+                                                              << QList<qreal>{20, 30};
+        QTest::newRow("short values keep their width") << QList<qreal>{10, 500, 12} << QList<qreal>{1, 2, 1} << qreal(100)
+                                                        << QList<qreal>{10, 78, 12};
+        QTest::newRow("space freed by a short column lets another fit") << QList<qreal>{35, 100, 5} << QList<qreal>{1, 1, 1}
+                                                                         << qreal(90) << QList<qreal>{35, 50, 5};
+        QTest::newRow("nothing fits: by weight") << QList<qreal>{300, 300} << QList<qreal>{1, 3} << qreal(100)
+                                                  << QList<qreal>{25, 75};
+        // clang-format on
+    }
+    void columnWidthsShared() {
+        QFETCH(QList<qreal>, natural);
+        QFETCH(QList<qreal>, weights);
+        QFETCH(qreal, available);
+        QFETCH(QList<qreal>, expected);
+        const std::vector<qreal> widths = shareColumnWidths({natural.cbegin(), natural.cend()},
+                                                            {weights.cbegin(), weights.cend()}, available);
+        QCOMPARE(widths.size(), std::size_t(expected.size()));
+        for (int c = 0; c < expected.size(); ++c)
+            QVERIFY2(qAbs(widths[std::size_t(c)] - expected[c]) < 1e-6,
+                     qPrintable(QStringLiteral("column %1: %2").arg(c).arg(widths[std::size_t(c)])));
     }
 
     void headerRule_data() {
