@@ -83,6 +83,7 @@ private slots:
     void unavailableCommandSaysSo();
     void treePanelToggle();
     void exitQuestion();
+    void rightsQueryFailsAtCreation();
 
 private:
     std::unique_ptr<TfrmMain> openMain(const QString& userCode, const QString& group);
@@ -341,6 +342,24 @@ void TestMainWindow::exitQuestion() {
     QVERIFY(!main->isVisible());
     QVERIFY(!m_data->cn.connected());
     QVERIFY(!m_data->CnBb.connected());
+}
+
+void TestMainWindow::rightsQueryFailsAtCreation() {
+    m_data->cn.close(); // every query of the creation now fails
+    Boxes boxes;
+    m_session.UserCode = QStringLiteral("U1");
+    m_session.GroupName = QStringLiteral("无权组");
+    TfrmMain main(*m_data, m_session);
+    // The error in the standard error box; the remaining creation steps are skipped.
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].icon, MessageIcon::Error);
+    QVERIFY(!boxes.shown[0].text.isEmpty());
+    QVERIFY(main.PopGrid->actions().isEmpty());
+    QVERIFY(main.windowTitle() != QStringLiteral("Norvik文件档案管理系统 V1.0"));
+    QVERIFY(main.StatusPanels.at(0)->text().isEmpty());
+    // Commands keep their design state.
+    QVERIFY(main.menuEntry(QStringLiteral("mnuItem_New"))->isEnabled());
+    QVERIFY(main.btnNew->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)
