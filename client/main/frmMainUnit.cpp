@@ -228,6 +228,8 @@ void TfrmMain::buildWorkArea() {
     SpeedButtonRefreshTree->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     SpeedButtonRefreshTree->setAutoRaise(true);
     SpeedButtonRefreshTree->setFixedSize(18, 18);
+    connect(SpeedButtonRefreshTree, &QToolButton::clicked, this,
+            [this] { runGuarded([this] { SpeedButtonRefreshTreeClick(); }); });
     headerLayout->addWidget(SpeedButtonRefreshTree);
     fcShapeBtnCloseTree = new QToolButton(header);
     fcShapeBtnCloseTree->setObjectName(QStringLiteral("fcShapeBtnCloseTree"));
@@ -542,6 +544,15 @@ void TfrmMain::menuWindow_ItemTypeClick() {
     const bool show = PanelLeft->isHidden();
     PanelLeft->setVisible(show);
     m_entries.value(QStringLiteral("menuWindow_ItemType"))->setChecked(show);
+}
+
+void TfrmMain::SpeedButtonRefreshTreeClick() {
+    WaitCursor wait;
+    // Reopening the tree's dataset rebuilds the tree (collapsed): show the categories again.
+    cdsTree.close();
+    cdsTree.open();
+    if (QTreeWidgetItem* first = stDBTree1->topLevelItem(0))
+        first->setExpanded(true);
 }
 
 void TfrmMain::fcShapeBtnCloseTreeClick() {

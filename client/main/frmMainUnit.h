@@ -75,6 +75,8 @@ public:
     void menuFile_PrintClick();
     void menuWindow_ItemTypeClick();
     void fcShapeBtnCloseTreeClick();
+    /// Reads the categories again (another user may have changed them) and rebuilds the tree.
+    void SpeedButtonRefreshTreeClick();
     /// Loads the register of the selected category ("全部": every item).
     void stDBTree1Click();
 

@@ -84,6 +84,7 @@ private slots:
     void treePanelToggle();
     void exitQuestion();
     void rightsQueryFailsAtCreation();
+    void refreshRebuildsTree();
 
 private:
     std::unique_ptr<TfrmMain> openMain(const QString& userCode, const QString& group);
@@ -360,6 +361,22 @@ void TestMainWindow::rightsQueryFailsAtCreation() {
     // Commands keep their design state.
     QVERIFY(main.menuEntry(QStringLiteral("mnuItem_New"))->isEnabled());
     QVERIFY(main.btnNew->isEnabled());
+}
+
+void TestMainWindow::refreshRebuildsTree() {
+    const auto main = openMain(QStringLiteral("SYS"), QString());
+    main->show();
+    QTreeWidgetItem* root = main->stDBTree1->RootNode();
+    QCOMPARE(root->childCount(), 2);
+    // Another user adds a category; the refresh button shows it.
+    m_server->openAccount()->execute(
+        QStringLiteral("insert into Pub_ItemType (ItemType, TypeName, ParentCode) values (3, '声像档案', null)"));
+    main->SpeedButtonRefreshTree->click();
+    root = main->stDBTree1->RootNode();
+    QVERIFY(root);
+    QVERIFY(root->isExpanded());
+    QCOMPARE(root->childCount(), 3);
+    m_server->openAccount()->execute(QStringLiteral("delete from Pub_ItemType where ItemType = 3"));
 }
 
 QTEST_MAIN(TestMainWindow)
