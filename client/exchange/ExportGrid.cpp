@@ -26,7 +26,7 @@ const char* const MainWindowWriteErrorText = "生成文件时发生错误，请�
 
 // Progress steps: fine enough for a smooth bar, coarse enough not to repaint for every row.
 constexpr int ProgressSteps = 200;
-constexpr int ProgressDelayMs = 800;
+int progressDelayMs = 800;
 
 void showExportMessage(QWidget* window, ExportMessageStyle style, const QString& text) {
     switch (style) {
@@ -112,6 +112,10 @@ bool chooseFile(QWidget* window, const QString& caption, SaveChoice& choice) {
 
 } // namespace
 
+void setExportProgressDelay(int milliseconds) {
+    progressDelayMs = std::max(0, milliseconds);
+}
+
 QString exportFileName(const QString& chosen, const QString& extension) {
     if (chosen.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0)
         return chosen;
@@ -139,7 +143,7 @@ void ExportGrid(QWidget* window, DBGridEh& grid, ExportMessageStyle style) {
         QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, ProgressSteps,
                                  window);
         progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(ProgressDelayMs);
+        progress.setMinimumDuration(progressDelayMs);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
         int shown = -1;

@@ -26,4 +26,8 @@ QString exportFileName(const QString& chosen, const QString& extension);
 /// message boxes of the given style; a cancelled dialog or progress shows nothing.
 void ExportGrid(QWidget* window, DBGridEh& grid, ExportMessageStyle style = ExportMessageStyle::MainWindow);
 
+/// How long a write runs before its progress window (with its cancel button) shows, in milliseconds:
+/// 800 unless set (tests show it at once).
+void setExportProgressDelay(int milliseconds);
+
 } // namespace nv

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -321,6 +323,36 @@ private slots:
         QVERIFY(driver.dialogSeen);
         QVERIFY(messages.shown.isEmpty());
         QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("登记表 V1.0.xlsx")});
+    }
+
+    // A long write shows its progress with a cancel button; cancelling leaves nothing under the name
+    // (nor a temporary file) and shows no message.
+    void cancelledWhileWriting() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        Register reg(30000);
+        Messages messages;
+        setExportProgressDelay(0);
+        const auto restoreDelay = qScopeGuard([] { setExportProgressDelay(800); });
+        bool progressSeen = false;
+        QTimer canceller;
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(widget);
+                if (progress && progress->isVisible() && !progress->wasCanceled()) {
+                    progressSeen = true;
+                    QCOMPARE(progress->labelText(), QStringLiteral("正在导出…"));
+                    progress->cancel();
+                }
+            }
+        });
+        canceller.start(1);
+        DialogDriver driver(saveAs(5, folder.filePath(QStringLiteral("big"))));
+        ExportGrid(&reg.window, reg.grid, ExportMessageStyle::MainWindow);
+        QVERIFY(driver.dialogSeen);
+        QVERIFY(progressSeen);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(filesIn(folder.path()), QStringList());
     }
 
     void existingFileReplacedWithoutQuestion() {
