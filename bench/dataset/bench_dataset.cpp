@@ -11,6 +11,7 @@
 //        NV_BENCH_RUNS (open and sort runs, default 5; medians are printed)
 //        NV_BENCH_PG (libpq connection string of a throwaway PostgreSQL; without it libpq is left out)
 
+#include "BenchOutput.h"
 #include "BenchServer.h"
 #include "MemoryStatus.h"
 #include "dataset/ClientDataSet.h"
@@ -39,27 +40,8 @@ constexpr int kGridRows = 50;
 constexpr int kSortRows = 100000;
 const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
 
-void say(const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
-int settingOf(const char* variable, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(variable, &ok);
-    return ok && value > 0 ? value : fallback;
-}
 
-int itemCount(const QStringList& arguments) {
-    bool ok = false;
-    if (arguments.size() > 1) {
-        const int items = arguments.at(1).toInt(&ok);
-        if (ok && items > 0)
-            return items;
-    }
-    return settingOf("NV_BENCH_ITEMS", 1000000);
-}
 
 double elapsedMs(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -77,9 +59,6 @@ QString megabytes(qint64 bytes) {
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MiB");
 }
 
-QString msText(double ms) {
-    return QString::number(ms, 'f', ms < 100 ? 2 : 0) + QStringLiteral(" ms");
-}
 
 std::unique_ptr<ClientDataSet> registerDataSet(wire::RemoteConnection& connection, const QString& sql) {
     auto dataSet = std::make_unique<ClientDataSet>(QStringLiteral("ZC_Item"));

@@ -7,6 +7,7 @@
 // Usage: bench_engine [ITEMS]   (or NV_BENCH_ITEMS; default 1,000,000)
 //        NV_BENCH_RUNS (read and translator runs, default 5), NV_BENCH_GEN_RUNS (generation runs, default 3)
 
+#include "BenchOutput.h"
 #include "BenchTimer.h"
 #include "ReadBench.h"
 #include "TranslatorBench.h"
@@ -29,27 +30,8 @@ namespace {
 constexpr quint32 kSeed = 20260630;
 const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
 
-void say(const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
-int settingOf(const char* variable, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(variable, &ok);
-    return ok && value > 0 ? value : fallback;
-}
 
-int itemCount(const QStringList& arguments) {
-    bool ok = false;
-    if (arguments.size() > 1) {
-        const int items = arguments.at(1).toInt(&ok);
-        if (ok && items > 0)
-            return items;
-    }
-    return settingOf("NV_BENCH_ITEMS", 1000000);
-}
 
 struct ReadFigures {
     QVector<double> first;
@@ -65,9 +47,6 @@ struct ReadFigures {
     }
 };
 
-QString msText(double ms) {
-    return grouped(ms, ms < 100 ? 2 : 0) + QStringLiteral(" ms");
-}
 
 } // namespace
 

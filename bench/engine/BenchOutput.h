@@ -1,6 +1,6 @@
 #pragma once
 
-// Printing for the server benchmark: lines to standard output at once, figures with separators,
+// Printing for the benchmarks: lines to standard output at once, figures with separators,
 // ratios beside the goal they are measured against, and the machine's load.
 
 #include <QString>
