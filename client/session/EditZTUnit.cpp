@@ -1,6 +1,6 @@
 #include "EditZTUnit.h"
 
-#include "Start.h"
+#include "DialogButtons.h"
 #include "dataset/DataSource.h"
 #include "widgets/DBEdit.h"
 #include "widgets/FieldDataLink.h"
@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace nv {
 
@@ -29,28 +28,12 @@ TEditZTFrm::TEditZTFrm(DataSource* accounts, QWidget* parent)
     field->addWidget(new QLabel(QStringLiteral("帐套名称"), this));
     field->addWidget(dbName);
 
-    RzBitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setDefault(true);
-    RzBitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
-    RzBitBtn2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(RzBitBtn1);
-    buttons->addWidget(RzBitBtn2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(field);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+    const DialogButtons buttons = layOutSmallDialog(this, field, {QStringLiteral("确定"), "RzBitBtn1"},
+                                                    {QStringLiteral("取消"), "RzBitBtn2"});
+    RzBitBtn1 = buttons.ok;
+    RzBitBtn2 = buttons.cancel;
     connect(RzBitBtn1, &QPushButton::clicked, this, &TEditZTFrm::RzBitBtn1Click);
-    connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     dbName->setFocus();
-    adjustSize();
-    centreOnScreen(this);
 }
 
 void TEditZTFrm::RzBitBtn1Click() {

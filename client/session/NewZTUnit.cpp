@@ -1,17 +1,15 @@
 #include "NewZTUnit.h"
 
 #include "AccountCode.h"
-#include "Start.h"
+#include "DialogButtons.h"
 #include "dataset/DataSource.h"
 #include "widgets/DBEdit.h"
 #include "widgets/FieldDataLink.h"
 #include "widgets/MessageBox.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace nv {
 
@@ -51,28 +49,12 @@ TNewZTFrm::TNewZTFrm(DataSource* accounts, QStringList existingCodes, QWidget* p
     fields->addWidget(new QLabel(QStringLiteral("单位名称"), this), 2, 0);
     fields->addWidget(dbCompany, 2, 1);
 
-    RzBitBtn1 = new QPushButton(QStringLiteral("创建"), this);
-    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setDefault(true);
-    RzBitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
-    RzBitBtn2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(RzBitBtn1);
-    buttons->addWidget(RzBitBtn2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+    const DialogButtons buttons = layOutSmallDialog(this, fields, {QStringLiteral("创建"), "RzBitBtn1"},
+                                                    {QStringLiteral("取消"), "RzBitBtn2"});
+    RzBitBtn1 = buttons.ok;
+    RzBitBtn2 = buttons.cancel;
     connect(RzBitBtn1, &QPushButton::clicked, this, &TNewZTFrm::RzBitBtn1Click);
-    connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     dbNo->setFocus();
-    adjustSize();
-    centreOnScreen(this);
 }
 
 QString TNewZTFrm::refusal(QWidget*& control) const {

@@ -1,16 +1,14 @@
 #include "Password.h"
 
-#include "Start.h"
+#include "DialogButtons.h"
 #include "client/data/Dm.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 #include "wire/WireError.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace nv {
 
@@ -45,28 +43,12 @@ TfrmSysPassword::TfrmSysPassword(TData& data, QWidget* parent)
     fields->addRow(QStringLiteral("新 密 码:"), Edit2);
     fields->addRow(QStringLiteral("核对密码:"), Edit3);
 
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+    const DialogButtons buttons = layOutSmallDialog(this, fields, {QStringLiteral("确定(&O)"), "btnOk"},
+                                                    {QStringLiteral("取消(&C)"), "btnCancel"});
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOk, &QPushButton::clicked, this, &TfrmSysPassword::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     Edit1->setFocus();
-    adjustSize();
-    centreOnScreen(this);
 }
 
 void TfrmSysPassword::btnOkClick() {

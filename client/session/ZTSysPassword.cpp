@@ -1,8 +1,7 @@
 #include "ZTSysPassword.h"
 
-#include "Start.h"
+#include "DialogButtons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,29 +21,15 @@ TfrmZTSysPassword::TfrmZTSysPassword(const QString& accountName, QWidget* parent
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
 
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(prompt);
-    layout->addWidget(edtPassword);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+    auto* content = new QVBoxLayout;
+    content->addWidget(prompt);
+    content->addWidget(edtPassword);
+    const DialogButtons buttons = layOutSmallDialog(this, content, {QStringLiteral("确定(&O)"), "btnOk"},
+                                                    {QStringLiteral("取消(&C)"), "btnCancel"});
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     edtPassword->setFocus();
-    adjustSize();
-    centreOnScreen(this);
 }
 
 QString TfrmZTSysPassword::password() const {

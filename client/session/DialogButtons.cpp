@@ -1,0 +1,34 @@
+#include "DialogButtons.h"
+
+#include "Start.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nv {
+
+DialogButtons layOutSmallDialog(QDialog* dialog, QLayout* content, const ButtonText& ok, const ButtonText& cancel) {
+    DialogButtons buttons{new QPushButton(ok.caption, dialog), new QPushButton(cancel.caption, dialog)};
+    buttons.ok->setObjectName(QLatin1String(ok.objectName));
+    buttons.ok->setDefault(true);
+    buttons.cancel->setObjectName(QLatin1String(cancel.objectName));
+    buttons.cancel->setAutoDefault(false);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(buttons.ok);
+    row->addWidget(buttons.cancel);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(content);
+    layout->addSpacing(8);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    dialog->adjustSize();
+    centreOnScreen(dialog);
+    return buttons;
+}
+
+} // namespace nv
