@@ -4,6 +4,7 @@
 #include "MainIcons.h"
 #include "client/data/Dm.h"
 #include "client/data/ShortDate.h"
+#include "client/data/ShowModalForm.h"
 #include "client/exchange/ExportGrid.h"
 #include "client/exchange/PrintGrid.h"
 #include "client/session/GlobalUnit.h"
@@ -57,12 +58,6 @@ constexpr RegisterColumn kRegisterColumns[] = {
     {"DjDate", "档案日期", 99},    {"GG", "保密等级", 72},      {"Config", "存放位置", 173},
     {"BZ", "档案备注", 198},
 };
-
-QString errorText(const std::exception& error) {
-    if (const auto* dataSetError = dynamic_cast<const DataSetError*>(&error))
-        return dataSetError->message();
-    return QString::fromUtf8(error.what());
-}
 
 QFont songFont(int pixels) {
     QFont font(QStringLiteral("宋体"));
@@ -298,7 +293,7 @@ void TfrmMain::FormCreate() {
         applyFunctionRights();
     } catch (const std::exception& error) {
         // The commands keep their design state; the rest of the creation is skipped.
-        showStandardError(this, errorText(error));
+        showStandardError(this, QString::fromUtf8(error.what()));
         return;
     }
     mirrorRightsOnToolBar();
@@ -418,7 +413,7 @@ void TfrmMain::runGuarded(const std::function<void()>& work) {
     try {
         work();
     } catch (const std::exception& error) {
-        showStandardError(this, errorText(error));
+        showStandardError(this, QString::fromUtf8(error.what()));
     }
 }
 
@@ -429,24 +424,12 @@ void TfrmMain::run(MainCommand command, const QString& caption) {
     }
     runGuarded([this, command] {
         switch (command) {
-        case MainCommand::ChangePassword: {
-            std::unique_ptr<TfrmSysPassword> form;
-            {
-                WaitCursor wait;
-                form = std::make_unique<TfrmSysPassword>(m_data, nullptr);
-            }
-            form->exec();
+        case MainCommand::ChangePassword:
+            ShowModalForm<TfrmSysPassword>(m_data, nullptr);
             break;
-        }
-        case MainCommand::AccountSets: {
-            std::unique_ptr<TfrmZTManager> form;
-            {
-                WaitCursor wait;
-                form = std::make_unique<TfrmZTManager>(m_data, m_session, nullptr);
-            }
-            form->exec();
+        case MainCommand::AccountSets:
+            ShowModalForm<TfrmZTManager>(m_data, m_session, nullptr);
             break;
-        }
         case MainCommand::Print:
             menuFile_PrintClick();
             break;
