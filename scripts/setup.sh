@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev
   libsqlite3-dev sqlite3
   libxlsxwriter-dev libgsf-1-dev libfreexl-dev liborcus-dev

@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "core/InstallLayout.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +51,8 @@ ServerOptions parseServerOptions(const QStringList& arguments) {
     const ServerOptions defaults;
     parser.addOptions({
         {QStringLiteral("data"),
-         QStringLiteral("The data folder (default: 'data' beside the program). Created with the system "
+         QStringLiteral("The data folder (default: 'data' beside the program; var/lib/norvik under the "
+                        "install prefix for an installed server). Created with the system "
                         "database and the template when missing."),
          QStringLiteral("DIR")},
         {QStringLiteral("port"),
@@ -86,7 +89,7 @@ ServerOptions parseServerOptions(const QStringList& arguments) {
 
     const QString data = parser.isSet(QStringLiteral("data"))
                              ? parser.value(QStringLiteral("data"))
-                             : QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+                             : defaultDataDir();
     if (data.isEmpty())
         throw UsageError("--data needs a folder");
     options.server.dataDir = QDir::cleanPath(QDir(data).absolutePath());

@@ -1,11 +1,12 @@
 #include "ComEdit.h"
+#include "client/ui/WindowPlacement.h"
 
 #include "client/data/ClientError.h"
 #include "client/data/DataSetEventsSaver.h"
 #include "client/data/DataSetPool.h"
 #include "client/data/Dm.h"
 #include "client/data/SqlHelpers.h"
-#include "client/session/Start.h"
+#include "client/session/windows/Start.h"
 #include "dataset/DataSource.h"
 #include "dataset/DisplayFormat.h"
 #include "widgets/DBEdit.h"

@@ -1,6 +1,6 @@
 #include "FileEdit.h"
 
-#include "client/admin/GetProjectValueUnit.h"
+#include "client/admin/basedata/GetProjectValueUnit.h"
 #include "client/data/Dm.h"
 #include "widgets/DBButtonEdit.h"
 #include "widgets/DBComboBox.h"

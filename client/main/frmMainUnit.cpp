@@ -1,18 +1,17 @@
 #include "frmMainUnit.h"
 
 #include "FileEdit.h"
-#include "MainIcons.h"
+#include "MainCommands.h"
+#include "MainMenu.h"
+#include "client/data/DataSetScope.h"
 #include "client/data/Dm.h"
 #include "client/data/ShortDate.h"
-#include "client/data/ShowModalForm.h"
+#include "client/data/SqlQuote.h"
 #include "client/exchange/ExportGrid.h"
 #include "client/exchange/PrintGrid.h"
 #include "client/session/GlobalUnit.h"
-#include "client/session/HomePage.h"
-#include "client/session/Password.h"
 #include "client/session/SessionInfo.h"
-#include "client/session/Start.h"
-#include "client/session/ZTManager.h"
+#include "client/session/windows/Start.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
@@ -123,42 +122,22 @@ void TfrmMain::buildMenus() {
             continue;
         }
         QAction* action = nullptr;
-        if (entry.command == MainCommand::None) {
-            // A heading whose sub-menu holds the commands (Excel import).
+        if (entry.subMenu) {
             QMenu* sub = menu->addMenu(entry.caption);
             sub->setObjectName(entry.name);
             subMenus.insert(entry.name, sub);
             action = sub->menuAction();
         } else {
-            action = menu->addAction(mainCommandIcon(entry.command), entry.caption);
-            const MainCommand command = entry.command;
-            const QString caption = entry.caption;
-            connect(action, &QAction::triggered, this, [this, command, caption] { run(command, caption); });
+            action = menu->addAction(mainMenuIcon(entry), entry.caption);
+            connect(action, &QAction::triggered, this, [this, &entry] { run(entry); });
         }
         action->setObjectName(entry.name);
         action->setVisible(entry.visible);
-        m_commands.insert(entry.name, entry.command);
         m_entries.insert(entry.name, action);
     }
     QAction* toggle = m_entries.value(QStringLiteral("menuWindow_ItemType"));
     toggle->setCheckable(true);
     toggle->setChecked(true);
-}
-
-QToolButton* TfrmMain::addToolButton(const char* name, const char* caption, const QIcon& icon, MainCommand twin,
-                                     const QString& twinName) {
-    auto* button = new QToolButton(toobar_nv);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromUtf8(caption));
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    const QString twinCaption = m_entries.contains(twinName) ? m_entries.value(twinName)->text()
-                                                             : QString::fromUtf8(caption);
-    connect(button, &QToolButton::clicked, this, [this, twin, twinCaption] { run(twin, twinCaption); });
-    toobar_nv->addWidget(button);
-    m_buttons.insert(button->objectName(), button);
-    return button;
 }
 
 void TfrmMain::buildToolBar() {
@@ -170,29 +149,31 @@ void TfrmMain::buildToolBar() {
     toobar_nv->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    btnBase = addToolButton("btnBase", "基础资料", mainCommandIcon(MainCommand::ValueLists),
-                            MainCommand::ValueLists, QStringLiteral("mnuBase"));
-    // A hidden widget of a tool bar is hidden through its action.
-    toobar_nv->actions().constLast()->setVisible(false);
-    btnNew = addToolButton("btnNew", "增加", mainCommandIcon(MainCommand::NewItem), MainCommand::NewItem,
-                           QStringLiteral("mnuItem_New"));
-    btnEdit = addToolButton("btnEdit", "修改", mainCommandIcon(MainCommand::EditItem), MainCommand::EditItem,
-                            QStringLiteral("mnuItem_Edit"));
-    btnDel = addToolButton("btnDel", "删除", mainCommandIcon(MainCommand::DeleteItem), MainCommand::DeleteItem,
-                           QStringLiteral("mnuItem_Del"));
-    toobar_nv->addSeparator();
-    btnJieChu = addToolButton("btnJieChu", "借出", mainCommandIcon(MainCommand::Lend), MainCommand::Lend,
-                              QStringLiteral("mnuItem_Jc"));
-    btnGh = addToolButton("btnGh", "归还", mainCommandIcon(MainCommand::Return), MainCommand::Return,
-                          QStringLiteral("mnuItem_Gh"));
-    toobar_nv->addSeparator();
-    btnExcel = addToolButton("btnExcel", "数据导出", mainCommandIcon(MainCommand::Export), MainCommand::Export,
-                             QStringLiteral("mnuItem_Excel"));
-    btnPrint = addToolButton("btnPrint", "打印", mainCommandIcon(MainCommand::Print), MainCommand::Print,
-                             QStringLiteral("menuFile_Print"));
-    toobar_nv->addSeparator();
-    btnExit = addToolButton("btnExit", "退出", mainCommandIcon(MainCommand::Exit), MainCommand::Exit,
-                            QStringLiteral("menuExit"));
+    for (const MainToolButton& spec : mainToolButtons()) {
+        const MainMenuEntry* twin = findMainMenuEntry(QString::fromLatin1(spec.twin));
+        Q_ASSERT(twin);
+        if (spec.separatorBefore)
+            toobar_nv->addSeparator();
+        auto* button = new QToolButton(toobar_nv);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setText(QString::fromUtf8(spec.caption));
+        button->setIcon(mainMenuIcon(*twin));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, twin] { run(*twin); });
+        // A hidden widget of a tool bar is hidden through its action.
+        toobar_nv->addWidget(button)->setVisible(spec.visible);
+        m_buttons.insert(button->objectName(), button);
+    }
+    btnBase = m_buttons.value(QStringLiteral("btnBase"));
+    btnNew = m_buttons.value(QStringLiteral("btnNew"));
+    btnEdit = m_buttons.value(QStringLiteral("btnEdit"));
+    btnDel = m_buttons.value(QStringLiteral("btnDel"));
+    btnJieChu = m_buttons.value(QStringLiteral("btnJieChu"));
+    btnGh = m_buttons.value(QStringLiteral("btnGh"));
+    btnExcel = m_buttons.value(QStringLiteral("btnExcel"));
+    btnPrint = m_buttons.value(QStringLiteral("btnPrint"));
+    btnExit = m_buttons.value(QStringLiteral("btnExit"));
 }
 
 void TfrmMain::buildWorkArea() {
@@ -252,7 +233,8 @@ void TfrmMain::buildWorkArea() {
     for (const RegisterColumn& column : kRegisterColumns)
         DBGridEhMain->addColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.title), column.width);
     DBGridEhMain->setDataSource(&m_data.DSItem);
-    connect(DBGridEhMain, &DBGridEh::dblClicked, this, [this] { run(MainCommand::EditItem, QString()); });
+    connect(DBGridEhMain, &DBGridEh::dblClicked, this,
+            [this] { run(*findMainMenuEntry(QStringLiteral("mnuItem_Edit"))); });
 
     PopGrid = new QMenu(this);
     PopGrid->setObjectName(QStringLiteral("PopGrid"));
@@ -308,9 +290,7 @@ void TfrmMain::applyFunctionRights() {
     const bool isSys = m_session.UserCode.toUpper() == QLatin1String("SYS");
     if (!isSys) {
         ClientDataSet& rights = m_data.Tmpl;
-        rights.close();
-        rights.setCommandText(groupRightsSql(m_session.GroupName));
-        rights.open();
+        reopenWith(rights, groupRightsSql(m_session.GroupName));
         if (Field* objectName = rights.findField(QStringLiteral("ObjectName"))) {
             for (rights.first(); !rights.eof(); rights.next())
                 granted.insert(objectName->asString());
@@ -327,13 +307,12 @@ void TfrmMain::applyFunctionRights() {
 }
 
 void TfrmMain::mirrorRightsOnToolBar() {
-    const std::pair<QToolButton*, const char*> twins[] = {
-        {btnBase, "mnuBase"},       {btnNew, "mnuItem_New"}, {btnEdit, "mnuItem_Edit"},
-        {btnDel, "mnuItem_Del"},    {btnJieChu, "mnuItem_Jc"}, {btnGh, "mnuItem_Gh"},
-        {btnExcel, "mnuItem_Excel"},
-    };
-    for (const auto& [button, twin] : twins)
-        button->setEnabled(commandEnabled(QString::fromLatin1(twin)));
+    // Only buttons whose twin is governed by rights mirror it; the others stay enabled.
+    for (const MainToolButton& spec : mainToolButtons()) {
+        const QString twin = QString::fromLatin1(spec.twin);
+        if (isGovernedCommand(twin))
+            m_buttons.value(QString::fromLatin1(spec.name))->setEnabled(commandEnabled(twin));
+    }
 }
 
 void TfrmMain::storeWorkArea() {
@@ -356,9 +335,8 @@ void TfrmMain::buildPopGrid() {
         QAction* copy = PopGrid->addAction(source->icon(), source->text());
         copy->setObjectName(source->objectName() + QLatin1Char('1'));
         copy->setVisible(source->isVisible());
-        const MainCommand command = m_commands.value(source->objectName());
-        const QString caption = source->text();
-        connect(copy, &QAction::triggered, this, [this, command, caption] { run(command, caption); });
+        const MainMenuEntry* entry = findMainMenuEntry(source->objectName());
+        connect(copy, &QAction::triggered, this, [this, entry] { run(*entry); });
     }
 }
 
@@ -417,58 +395,18 @@ void TfrmMain::runGuarded(const std::function<void()>& work) {
     }
 }
 
-void TfrmMain::run(MainCommand command, const QString& caption) {
-    if (!commandAvailable(command)) {
-        showInformation(this, unavailableMessage(caption));
+void TfrmMain::run(const MainMenuEntry& entry) {
+    if (!entry.available()) {
+        showInformation(this, unavailableMessage(entry.caption));
         return;
     }
-    runGuarded([this, command] {
-        switch (command) {
-        case MainCommand::ChangePassword:
-            ShowModalForm<TfrmSysPassword>(m_data, nullptr);
-            break;
-        case MainCommand::AccountSets:
-            ShowModalForm<TfrmZTManager>(m_data, m_session, nullptr);
-            break;
-        case MainCommand::Print:
-            menuFile_PrintClick();
-            break;
-        case MainCommand::Exit:
-            close();
-            break;
-        case MainCommand::NewItem:
-            mnuItem_NewClick();
-            break;
-        case MainCommand::EditItem:
-            mnuItem_EditClick();
-            break;
-        case MainCommand::DeleteItem:
-            mnuItem_DelClick();
-            break;
-        case MainCommand::Export:
-            mnuItem_ExcelClick();
-            break;
-        case MainCommand::ToggleTree:
-            menuWindow_ItemTypeClick();
-            break;
-        case MainCommand::HomePage:
-            openHomePage(m_session.HomePage);
-            break;
-        case MainCommand::About:
-            ShowAboutBox(this);
-            break;
-        default:
-            break;
-        }
-    });
+    runGuarded([this, &entry] { entry.open(*this); });
 }
 
 void TfrmMain::LoadRegister(const QString& sql) {
     WaitCursor wait;
     ClientDataSet& items = m_data.ZC_Item;
-    items.close();
-    items.setCommandText(sql);
-    items.open();
+    reopenWith(items, sql);
 }
 
 void TfrmMain::stDBTree1Click() {
@@ -483,10 +421,8 @@ void TfrmMain::stDBTree1Click() {
     if (stDBTree1->GetNodeKey(node).isEmpty())
         return;
     // The category is matched by its name (the caption); a quote in it stays a character.
-    QString caption = node->text(0);
-    caption.replace(QLatin1Char('\''), QLatin1String("''"));
-    LoadRegister(kRegisterBase + QStringLiteral(" Where ItemType= '") + caption +
-                 QStringLiteral("' order by ItemNO"));
+    LoadRegister(kRegisterBase + QStringLiteral(" Where ItemType= ") + QuotedStr(node->text(0)) +
+                 QStringLiteral(" order by ItemNO"));
 }
 
 void TfrmMain::mnuItem_NewClick() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MainCommands.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 
@@ -23,6 +22,7 @@ class DBGridEh;
 class TData;
 class TGlobal;
 class TstDBTree;
+struct MainMenuEntry;
 struct SessionInfo;
 
 /// The client's main window: the archive register with the category tree on the left, the menu bar,
@@ -44,6 +44,9 @@ public:
     bool commandEnabled(const QString& name) const;
     /// The tool-bar button of that object name, or null.
     QToolButton* toolButton(const QString& name) const;
+    /// The data module and the session record, for the windows the menu entries open.
+    TData& data() const { return m_data; }
+    SessionInfo& session() const { return m_session; }
 
     // ---- Controls ---------------------------------------------------------------------------------
     QToolBar* toobar_nv = nullptr;
@@ -97,17 +100,16 @@ private:
     void buildPopGrid();
     void setStatusTexts();
     void setTitles();
-    void run(MainCommand command, const QString& caption);
+    /// Runs a menu entry (also for its tool button and its context-menu copy): its action under the
+    /// standard error box, or the message that the window is not in this version.
+    void run(const MainMenuEntry& entry);
     void runGuarded(const std::function<void()>& work);
-    QToolButton* addToolButton(const char* name, const char* caption, const QIcon& icon, MainCommand twin,
-                               const QString& twinName);
 
     TData& m_data;
     SessionInfo& m_session;
     std::unique_ptr<TGlobal> m_global;
     QHash<QString, QAction*> m_entries;
     QHash<QString, QToolButton*> m_buttons;
-    QHash<QString, MainCommand> m_commands;
     QHash<QString, bool> m_enabledByRights;
     QMenu* m_itemMenu = nullptr;
     bool m_shown = false;

@@ -1,7 +1,7 @@
 #include "SessionInfo.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "core/InstallLayout.h"
+
 #include <QUrl>
 
 namespace nv {
@@ -12,9 +12,7 @@ SessionInfo& sessionInfo() {
 }
 
 QString defaultHomePage() {
-    const QString manual =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual/index.html"));
-    return QUrl::fromLocalFile(manual).toString();
+    return QUrl::fromLocalFile(shippedFilePath(QStringLiteral("manual/index.html"))).toString();
 }
 
 } // namespace nv

@@ -1,4 +1,5 @@
 #include "SystemFunctionRightUnit.h"
+#include "client/data/DataSetScope.h"
 
 #include "CommaText.h"
 #include "client/data/Dm.h"
@@ -14,24 +15,6 @@ namespace {
 const QString kDeptQuery =
     QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID");
 const QString kDeptRows = QStringLiteral(" select ID, ParentCode,MC  from bm");
-
-/// Closes the dataset when the scope ends, also on errors: Tmp is shared by every window.
-class ClosingGuard {
-public:
-    explicit ClosingGuard(ClientDataSet& dataSet) : m_dataSet(dataSet) {}
-    ~ClosingGuard() { m_dataSet.close(); }
-    ClosingGuard(const ClosingGuard&) = delete;
-    ClosingGuard& operator=(const ClosingGuard&) = delete;
-
-private:
-    ClientDataSet& m_dataSet;
-};
-
-void openOn(ClientDataSet& dataSet, const QString& sql) {
-    dataSet.close();
-    dataSet.setCommandText(sql);
-    dataSet.open();
-}
 
 bool sameId(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -51,7 +34,7 @@ void TSystemFunctionRight::SetScope(const QString& userCode, const QString& grou
     {
         ClientDataSet& tmp = m_data.Tmp;
         ClosingGuard closing(tmp);
-        openOn(tmp,
+        reopenWith(tmp,
                QStringLiteral(" select top 1 bmid  from AppUserGroup where gName=") + QuotedStr(groupName));
         m_scopeRootId = tmp.isEmpty() ? QString() : tmp.field(0).asString();
     }
@@ -70,7 +53,7 @@ QStringList TSystemFunctionRight::CollectSubtree(const QString& rootId, const QS
                                                  const QString& sql) {
     ClientDataSet& tmp = m_data.Tmp;
     ClosingGuard closing(tmp);
-    openOn(tmp, sql);
+    reopenWith(tmp, sql);
     tmp.fetchAll();
     const Field& idField = tmp.fieldByName(QStringLiteral("ID"));
     const Field& parentField = tmp.fieldByName(QStringLiteral("ParentCode"));

@@ -2,7 +2,7 @@
 
 #include "ClientServerFixture.h"
 #include "client/data/BillNo.h"
-#include "client/data/CheckReferences.h"
+#include "client/ui/CheckReferences.h"
 #include "client/data/CodeLists.h"
 #include "client/data/DataSetEventsSaver.h"
 #include "client/data/DataSetPool.h"

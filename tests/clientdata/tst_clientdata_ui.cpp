@@ -1,7 +1,7 @@
 // The helpers that work on widgets: the grid title click and the modal window helper.
 
-#include "client/data/ShowModalForm.h"
-#include "client/data/SortByColumn.h"
+#include "client/ui/ShowModalForm.h"
+#include "client/ui/SortByColumn.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "widgets/DBGridEh.h"

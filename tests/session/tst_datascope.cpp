@@ -2,7 +2,7 @@
 // against a real server: the department tree and the staff live in the account set's database.
 
 #include "SessionServer.h"
-#include "client/admin/GetProjectValueUnit.h"
+#include "client/admin/basedata/GetProjectValueUnit.h"
 #include "client/data/ClientError.h"
 #include "client/data/Dm.h"
 #include "client/session/GlobalUnit.h"

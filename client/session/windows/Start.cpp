@@ -1,4 +1,5 @@
 #include "Start.h"
+#include "client/ui/WindowPlacement.h"
 
 #include "SessionPictures.h"
 
@@ -34,14 +35,6 @@ void ShowAboutBox(QWidget* owner) {
     TfrmStart about(owner);
     about.setCloseOnClick(true);
     about.exec();
-}
-
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 } // namespace nv

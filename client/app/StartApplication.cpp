@@ -1,10 +1,10 @@
 #include "StartApplication.h"
 
-#include "Login.h"
-#include "SessionInfo.h"
-#include "SeverAdressUnit.h"
-#include "Start.h"
-#include "ZTLogin.h"
+#include "client/session/windows/Login.h"
+#include "client/session/SessionInfo.h"
+#include "client/session/windows/SeverAdressUnit.h"
+#include "client/session/windows/Start.h"
+#include "client/session/windows/ZTLogin.h"
 #include "client/data/Dm.h"
 #include "widgets/UpdateErrorDialog.h"
 

@@ -1,6 +1,7 @@
 #include "ZTManager.h"
+#include "client/ui/WindowPlacement.h"
 
-#include "SessionInfo.h"
+#include "client/session/SessionInfo.h"
 #include "Start.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "Password.h"
 
-#include "DialogButtons.h"
+#include "client/ui/DialogButtons.h"
 #include "client/data/Dm.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"

@@ -29,7 +29,4 @@ private:
 /// The main window's "关于": the picture as a modal window owned by `owner`, closed by a click.
 void ShowAboutBox(QWidget* owner);
 
-/// Moves a window to the centre of the screen it is on (the primary screen when it has none yet).
-void centreOnScreen(QWidget* window);
-
 } // namespace nv

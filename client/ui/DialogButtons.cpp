@@ -1,6 +1,6 @@
 #include "DialogButtons.h"
 
-#include "Start.h"
+#include "WindowPlacement.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "SortByColumn.h"
 
-#include "ColumnSort.h"
+#include "client/data/ColumnSort.h"
 #include "dataset/ClientDataSet.h"
 #include "widgets/DBGridEh.h"
 

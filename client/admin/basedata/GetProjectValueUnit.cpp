@@ -1,4 +1,5 @@
 #include "GetProjectValueUnit.h"
+#include "client/data/DataSetScope.h"
 
 #include "client/data/ClientError.h"
 #include "client/data/Dm.h"
@@ -22,18 +23,6 @@ struct NamedList {
 constexpr NamedList kNamedLists[] = {
     {"COMITEMTYPE", 9991}, {"COMITEMNAME", 9992}, {"COMINCTYPE", 9993}, {"COMDEPART", kDepartmentList},
     {"COMUSE", 9995},      {"COMAREA", 9996},     {"COMUNIT", 9998},    {"COMCLEAR", 9999},
-};
-
-/// Closes the dataset when the scope ends, also on errors: Tmp is shared by every window.
-class ClosingGuard {
-public:
-    explicit ClosingGuard(ClientDataSet& dataSet) : m_dataSet(dataSet) {}
-    ~ClosingGuard() { m_dataSet.close(); }
-    ClosingGuard(const ClosingGuard&) = delete;
-    ClosingGuard& operator=(const ClosingGuard&) = delete;
-
-private:
-    ClientDataSet& m_dataSet;
 };
 
 } // namespace
@@ -63,9 +52,7 @@ void FillFromQuery(QStringList& choices, TData& data, const QString& sql) {
     choices.clear();
     ClientDataSet& tmp = data.Tmp;
     ClosingGuard closing(tmp);
-    tmp.close();
-    tmp.setCommandText(sql);
-    tmp.open();
+    reopenWith(tmp, sql);
     for (tmp.first(); !tmp.eof(); tmp.next())
         choices.append(tmp.field(0).asString());
 }

@@ -1,6 +1,6 @@
 #include "EditZTUnit.h"
 
-#include "DialogButtons.h"
+#include "client/ui/DialogButtons.h"
 #include "dataset/DataSource.h"
 #include "widgets/DBEdit.h"
 #include "widgets/FieldDataLink.h"

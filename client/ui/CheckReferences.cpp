@@ -1,6 +1,6 @@
 #include "CheckReferences.h"
 
-#include "ReferenceCheck.h"
+#include "client/data/ReferenceCheck.h"
 #include "widgets/MessageBox.h"
 
 namespace nv {

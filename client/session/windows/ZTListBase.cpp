@@ -2,7 +2,7 @@
 
 #include "EditZTUnit.h"
 #include "NewZTUnit.h"
-#include "SessionInfo.h"
+#include "client/session/SessionInfo.h"
 #include "SessionPictures.h"
 #include "ZTSysPassword.h"
 #include "client/data/Dm.h"

@@ -1,6 +1,6 @@
 #include "ZTSysPassword.h"
 
-#include "DialogButtons.h"
+#include "client/ui/DialogButtons.h"
 
 #include <QLabel>
 #include <QLineEdit>

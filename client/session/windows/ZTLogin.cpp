@@ -1,8 +1,9 @@
 #include "ZTLogin.h"
+#include "client/ui/WindowPlacement.h"
 
 #include "ConnectServer.h"
-#include "EnterMovesFocus.h"
-#include "SessionInfo.h"
+#include "client/ui/EnterMovesFocus.h"
+#include "client/session/SessionInfo.h"
 #include "Start.h"
 #include "client/data/Dm.h"
 #include "widgets/DBGridEh.h"

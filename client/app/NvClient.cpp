@@ -3,9 +3,9 @@
 
 #include "client/data/Dm.h"
 #include "client/main/frmMainUnit.h"
-#include "client/session/ClientStyle.h"
+#include "client/app/ClientStyle.h"
 #include "client/session/SessionInfo.h"
-#include "client/session/StartApplication.h"
+#include "client/app/StartApplication.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,10 +1,11 @@
 #include "SeverAdressUnit.h"
+#include "client/ui/WindowPlacement.h"
 
-#include "EnterMovesFocus.h"
-#include "SessionInfo.h"
+#include "client/ui/EnterMovesFocus.h"
+#include "client/session/SessionInfo.h"
 #include "SessionPictures.h"
 #include "Start.h"
-#include "SysConfig.h"
+#include "client/session/SysConfig.h"
 #include "client/data/ClientError.h"
 #include "widgets/MessageBox.h"
 

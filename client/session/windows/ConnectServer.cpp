@@ -1,6 +1,6 @@
 #include "ConnectServer.h"
 
-#include "SysConfig.h"
+#include "client/session/SysConfig.h"
 #include "client/data/SocketConnection.h"
 #include "client/data/SystemInfo.h"
 #include "widgets/MessageBox.h"

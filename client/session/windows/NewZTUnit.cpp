@@ -1,7 +1,7 @@
 #include "NewZTUnit.h"
 
-#include "AccountCode.h"
-#include "DialogButtons.h"
+#include "client/session/AccountCode.h"
+#include "client/ui/DialogButtons.h"
 #include "dataset/DataSource.h"
 #include "widgets/DBEdit.h"
 #include "widgets/FieldDataLink.h"

@@ -1,0 +1,161 @@
+#include "MainMenu.h"
+
+#include "frmMainUnit.h"
+
+#include "client/session/SessionInfo.h"
+#include "client/session/windows/Password.h"
+#include "client/session/windows/Start.h"
+#include "client/session/windows/ZTManager.h"
+#include "client/ui/HomePage.h"
+#include "client/ui/ShowModalForm.h"
+
+#include <QApplication>
+
+namespace nv {
+
+namespace {
+
+const QString kFile = QStringLiteral("文件");
+const QString kItems = QStringLiteral("档案管理");
+const QString kStatistics = QStringLiteral("统计");
+const QString kView = QStringLiteral("视图");
+const QString kHelp = QStringLiteral("帮助");
+
+MainMenuEntry entry(const QString& menu, const char* name, const char* caption, MainAction open,
+                    MainIcon icon = {}, bool visible = true) {
+    MainMenuEntry e;
+    e.menu = menu;
+    e.name = QString::fromUtf8(name);
+    e.caption = QString::fromUtf8(caption);
+    e.visible = visible;
+    e.open = open;
+    e.icon = icon;
+    return e;
+}
+
+MainMenuEntry hidden(MainMenuEntry e) {
+    e.visible = false;
+    return e;
+}
+
+MainMenuEntry subMenu(const QString& menu, const char* name, const char* caption, bool visible) {
+    MainMenuEntry e = entry(menu, name, caption, nullptr, {}, visible);
+    e.subMenu = true;
+    return e;
+}
+
+MainMenuEntry inSubMenu(const char* heading, MainMenuEntry e) {
+    e.subMenuOf = QString::fromUtf8(heading);
+    return e;
+}
+
+MainMenuEntry separator(const QString& menu) {
+    MainMenuEntry e;
+    e.menu = menu;
+    return e;
+}
+
+// ---- What the entries open ------------------------------------------------------------------------
+
+void openPasswordChange(TfrmMain& main) {
+    ShowModalForm<TfrmSysPassword>(main.data(), nullptr);
+}
+
+void openAccountSets(TfrmMain& main) {
+    ShowModalForm<TfrmZTManager>(main.data(), main.session(), nullptr);
+}
+
+void openHomePageOf(TfrmMain& main) {
+    openHomePage(main.session().HomePage);
+}
+
+} // namespace
+
+const std::vector<MainMenuHeading>& mainMenuHeadings() {
+    static const std::vector<MainMenuHeading> headings{
+        {QStringLiteral("menuFile"), kFile, true},      {QStringLiteral("menuItem"), kItems, true},
+        {QStringLiteral("menuTj"), kStatistics, false}, {QStringLiteral("menuWindow"), kView, true},
+        {QStringLiteral("menuHelp"), kHelp, true},
+    };
+    return headings;
+}
+
+const std::vector<MainMenuEntry>& mainMenuEntries() {
+    using S = QStyle;
+    // A new window is one row here: its entry, caption, rights name and the function that opens it.
+    static const std::vector<MainMenuEntry> entries{
+        subMenu(kFile, "mnuDataIn", "Excel数据导入", false),
+        inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", nullptr)),
+        separator(kFile),
+        hidden(entry(kFile, "mnuBase", "基础资料", nullptr, {"x-office-address-book", S::SP_FileDialogListView})),
+        entry(kFile, "mnuBm", "档案类别资料", nullptr),
+        hidden(entry(kFile, "mnuYg", "人员资料", nullptr)),
+        entry(kFile, "mnuUser", "用户管理", nullptr),
+        entry(kFile, "Password_mnu", "更换密码", openPasswordChange),
+        separator(kFile),
+        entry(kFile, "mnuSystemSet", "系统设置", nullptr),
+        entry(kFile, "mnuAcount", "帐套管理", openAccountSets),
+        entry(kFile, "mnuPopedom", "权限设置", nullptr),
+        separator(kFile),
+        entry(kFile, "menuFile_Print", "打印", [](TfrmMain& m) { m.menuFile_PrintClick(); },
+              {"document-print", S::SP_FileDialogContentsView}),
+        separator(kFile),
+        entry(kFile, "menuExit", "退出", [](TfrmMain& m) { m.close(); },
+              {"application-exit", S::SP_DialogCloseButton}),
+        entry(kItems, "mnuItem_New", "增加", [](TfrmMain& m) { m.mnuItem_NewClick(); },
+              {"document-new", S::SP_FileIcon}),
+        entry(kItems, "mnuItem_Edit", "修改", [](TfrmMain& m) { m.mnuItem_EditClick(); },
+              {"document-properties", S::SP_FileDialogDetailedView}),
+        entry(kItems, "mnuItem_Del", "删除", [](TfrmMain& m) { m.mnuItem_DelClick(); },
+              {"edit-delete", S::SP_TrashIcon}),
+        separator(kItems),
+        entry(kItems, "mnuItem_Jc", "借出", nullptr, {"go-next", S::SP_ArrowForward}),
+        entry(kItems, "mnuItem_Gh", "归还", nullptr, {"go-previous", S::SP_ArrowBack}),
+        separator(kItems),
+        entry(kItems, "mnuItem_Excel", "数据导出", [](TfrmMain& m) { m.mnuItem_ExcelClick(); },
+              {"document-save-as", S::SP_DialogSaveButton}),
+        entry(kStatistics, "mnuTjfx", "资产统计分析", nullptr),
+        entry(kView, "menuWindow_ItemType", "显示全部档案类别树", [](TfrmMain& m) { m.menuWindow_ItemTypeClick(); }),
+        entry(kHelp, "menuHelp_www", "访问主页", openHomePageOf, {"help-browser", S::SP_DialogHelpButton}),
+        separator(kHelp),
+        entry(kHelp, "menuHelp_About", "关于", [](TfrmMain& m) { ShowAboutBox(&m); },
+              {"help-about", S::SP_MessageBoxInformation}),
+    };
+    return entries;
+}
+
+const std::vector<MainToolButton>& mainToolButtons() {
+    static const std::vector<MainToolButton> buttons{
+        {"btnBase", "基础资料", "mnuBase", false, false},
+        {"btnNew", "增加", "mnuItem_New"},
+        {"btnEdit", "修改", "mnuItem_Edit"},
+        {"btnDel", "删除", "mnuItem_Del"},
+        {"btnJieChu", "借出", "mnuItem_Jc", true},
+        {"btnGh", "归还", "mnuItem_Gh"},
+        {"btnExcel", "数据导出", "mnuItem_Excel", true},
+        {"btnPrint", "打印", "menuFile_Print"},
+        {"btnExit", "退出", "menuExit", true},
+    };
+    return buttons;
+}
+
+const MainMenuEntry* findMainMenuEntry(const QString& name) {
+    for (const MainMenuEntry& e : mainMenuEntries()) {
+        if (e.name == name)
+            return &e;
+    }
+    return nullptr;
+}
+
+QIcon mainMenuIcon(const MainMenuEntry& entry) {
+    if (entry.icon.isNull())
+        return {};
+    return QIcon::fromTheme(QString::fromLatin1(entry.icon.theme),
+                            QApplication::style()->standardIcon(entry.icon.fallback));
+}
+
+QString unavailableMessage(const QString& caption) {
+    return QStringLiteral("“%1”在本版本中尚不可用。").arg(caption);
+}
+
+} // namespace nv
