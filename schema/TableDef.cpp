@@ -80,9 +80,8 @@ QString createDateTriggerSql(const TableDef& table) {
             conditions.append(QStringLiteral("(%1 NOT GLOB %2)").arg(value, dateForm));
             assignments.append(QStringLiteral("%1 = nv_date(%1)").arg(name));
         } else {
-            conditions.append(
-                QStringLiteral("(%1 NOT GLOB %2 AND (%1 NOT GLOB %3 OR %1 GLOB '* 00:00:00'))")
-                    .arg(value, dateForm, dateTimeForm));
+            conditions.append(QStringLiteral("(%1 NOT GLOB %2 AND (%1 NOT GLOB %3 OR %1 GLOB '* 00:00:00'))")
+                                  .arg(value, dateForm, dateTimeForm));
             assignments.append(QStringLiteral("%1 = nv_datetime(%1)").arg(name));
         }
         names.append(name);

@@ -1,6 +1,5 @@
 #include "DmsBb.h"
 
-
 #include "ServerContext.h"
 #include "ServerMessages.h"
 #include "WithheldColumns.h"
@@ -8,7 +7,8 @@
 namespace nv {
 
 TDatasBb::TDatasBb(ServerContext& context, QString mainSessionToken)
-    : m_context(context), m_mainSessionToken(std::move(mainSessionToken)), m_cn(clientSqlSettings(context.settings.engine)) {
+    : m_context(context), m_mainSessionToken(std::move(mainSessionToken)),
+      m_cn(clientSqlSettings(context.settings.engine)) {
     m_providers = std::make_unique<ProviderHost>(
         reportObjectProviders(), unavailableReportObjectProviders(), [this](ProviderDatabase) {
             return DatabaseAccess{[this]() -> Connection& { return m_cn.connection(); },

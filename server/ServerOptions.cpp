@@ -87,9 +87,8 @@ ServerOptions parseServerOptions(const QStringList& arguments) {
                              .arg(parser.positionalArguments().constFirst())
                              .toStdString());
 
-    const QString data = parser.isSet(QStringLiteral("data"))
-                             ? parser.value(QStringLiteral("data"))
-                             : defaultDataDir();
+    const QString data =
+        parser.isSet(QStringLiteral("data")) ? parser.value(QStringLiteral("data")) : defaultDataDir();
     if (data.isEmpty())
         throw UsageError("--data needs a folder");
     options.server.dataDir = QDir::cleanPath(QDir(data).absolutePath());

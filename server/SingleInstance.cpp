@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -39,10 +38,12 @@ bool tryLock(int fd) {
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& dataDir) : m_path(QDir(dataDir).filePath(QStringLiteral("NvServer.lock"))) {
+SingleInstance::SingleInstance(const QString& dataDir)
+    : m_path(QDir(dataDir).filePath(QStringLiteral("NvServer.lock"))) {
     m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0)
-        throw std::runtime_error("cannot open the lock file " + m_path.toStdString() + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot open the lock file " + m_path.toStdString() + ": " +
+                                 std::strerror(errno));
 
     if (!tryLock(m_fd)) {
         const qint64 older = readPid(m_fd);

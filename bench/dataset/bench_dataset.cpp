@@ -40,9 +40,6 @@ constexpr int kGridRows = 50;
 constexpr int kSortRows = 100000;
 const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
 
-
-
-
 double elapsedMs(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -58,7 +55,6 @@ double median(QVector<double> values) {
 QString megabytes(qint64 bytes) {
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MiB");
 }
-
 
 std::unique_ptr<ClientDataSet> registerDataSet(wire::RemoteConnection& connection, const QString& sql) {
     auto dataSet = std::make_unique<ClientDataSet>(QStringLiteral("ZC_Item"));

@@ -30,9 +30,6 @@ namespace {
 constexpr quint32 kSeed = 20260630;
 const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
 
-
-
-
 struct ReadFigures {
     QVector<double> first;
     QVector<double> last;
@@ -46,7 +43,6 @@ struct ReadFigures {
         checksum = times.checksum;
     }
 };
-
 
 } // namespace
 

@@ -1,11 +1,11 @@
 // NvClient: the desktop client. It leads the user through the start-up dialogs (server, account set,
 // login) and then runs the main window.
 
+#include "client/app/ClientStyle.h"
+#include "client/app/StartApplication.h"
 #include "client/data/Dm.h"
 #include "client/main/frmMainUnit.h"
-#include "client/app/ClientStyle.h"
 #include "client/session/SessionInfo.h"
-#include "client/app/StartApplication.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,11 +1,11 @@
 #include "StartApplication.h"
 
-#include "client/session/windows/Login.h"
+#include "client/data/Dm.h"
 #include "client/session/SessionInfo.h"
+#include "client/session/windows/Login.h"
 #include "client/session/windows/SeverAdressUnit.h"
 #include "client/session/windows/Start.h"
 #include "client/session/windows/ZTLogin.h"
-#include "client/data/Dm.h"
 #include "widgets/UpdateErrorDialog.h"
 
 #include <QApplication>

@@ -53,8 +53,8 @@ struct SaveChoice {
 };
 
 // Qt's save dialog puts the new type's extension in place of whatever follows the last dot of the name
-// when the user picks another type in its list: a caption such as "… V1.0" would lose its ".0". The name is put
-// back as it was; the extension rule of the export adds the extension afterwards.
+// when the user picks another type in its list: a caption such as "… V1.0" would lose its ".0". The name is
+// put back as it was; the extension rule of the export adds the extension afterwards.
 void keepNameOnTypeChange(QFileDialog& dialog) {
     auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!nameEdit)

@@ -1,5 +1,4 @@
 #include "ComEdit.h"
-#include "client/ui/WindowPlacement.h"
 
 #include "client/data/ClientError.h"
 #include "client/data/DataSetEventsSaver.h"
@@ -7,6 +6,7 @@
 #include "client/data/Dm.h"
 #include "client/data/SqlHelpers.h"
 #include "client/session/windows/Start.h"
+#include "client/ui/WindowPlacement.h"
 #include "dataset/DataSource.h"
 #include "dataset/DisplayFormat.h"
 #include "widgets/DBEdit.h"

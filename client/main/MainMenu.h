@@ -32,8 +32,8 @@ struct MainMenuHeading {
 /// it by (see isGovernedCommand). Entries follow their menu in order; `subMenuOf` names the heading
 /// entry whose sub-menu holds this one.
 struct MainMenuEntry {
-    QString menu;    ///< caption of the top-level menu that holds the entry
-    QString name;    ///< object name and rights name; empty for a separator
+    QString menu; ///< caption of the top-level menu that holds the entry
+    QString name; ///< object name and rights name; empty for a separator
     QString caption;
     bool visible = true;
     MainAction open = nullptr;

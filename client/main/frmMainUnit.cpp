@@ -53,7 +53,7 @@ struct RegisterColumn {
     int width;
 };
 constexpr RegisterColumn kRegisterColumns[] = {
-    {"ItemType", "档案类别", 110}, {"ItemNO", "档案编号", 110},  {"ItemName", "档案名称", 384},
+    {"ItemType", "档案类别", 110}, {"ItemNO", "档案编号", 110}, {"ItemName", "档案名称", 384},
     {"DjDate", "档案日期", 99},    {"GG", "保密等级", 72},      {"Config", "存放位置", 173},
     {"BZ", "档案备注", 198},
 };
@@ -231,7 +231,8 @@ void TfrmMain::buildWorkArea() {
     DBGridEhMain->setRowSelect(true);
     DBGridEhMain->setAutoFitColumns(true);
     for (const RegisterColumn& column : kRegisterColumns)
-        DBGridEhMain->addColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.title), column.width);
+        DBGridEhMain->addColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.title),
+                                column.width);
     DBGridEhMain->setDataSource(&m_data.DSItem);
     connect(DBGridEhMain, &DBGridEh::dblClicked, this,
             [this] { run(*findMainMenuEntry(QStringLiteral("mnuItem_Edit"))); });
@@ -239,9 +240,8 @@ void TfrmMain::buildWorkArea() {
     PopGrid = new QMenu(this);
     PopGrid->setObjectName(QStringLiteral("PopGrid"));
     DBGridEhMain->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEhMain->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopGrid->popup(DBGridEhMain->view()->viewport()->mapToGlobal(at));
-    });
+    connect(DBGridEhMain->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopGrid->popup(DBGridEhMain->view()->viewport()->mapToGlobal(at)); });
 
     Splitter1->addWidget(PanelLeft);
     Splitter1->addWidget(DBGridEhMain);
@@ -444,7 +444,8 @@ void TfrmMain::mnuItem_DelClick() {
     ClientDataSet& items = m_data.ZC_Item;
     if (!items.active() || items.recordCount() <= 0)
         return;
-    if (!askYesNo(this, QStringLiteral("确认要删除所选择数据吗？"), QStringLiteral("提示"), MessageIcon::Warning))
+    if (!askYesNo(this, QStringLiteral("确认要删除所选择数据吗？"), QStringLiteral("提示"),
+                  MessageIcon::Warning))
         return;
     items.deleteRecord();
     if (items.changeCount() > 0 && items.applyUpdates(-1) > 0)
@@ -486,8 +487,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!askYesNo(this, QStringLiteral("确实要退出系统吗？"), QStringLiteral("退出系统"), MessageIcon::Question,
-                  false)) {
+    if (!askYesNo(this, QStringLiteral("确实要退出系统吗？"), QStringLiteral("退出系统"),
+                  MessageIcon::Question, false)) {
         event->ignore();
         return;
     }

@@ -1,7 +1,7 @@
 #include "SystemFunctionRightUnit.h"
-#include "client/data/DataSetScope.h"
 
 #include "CommaText.h"
+#include "client/data/DataSetScope.h"
 #include "client/data/Dm.h"
 #include "client/data/SqlQuote.h"
 
@@ -34,8 +34,8 @@ void TSystemFunctionRight::SetScope(const QString& userCode, const QString& grou
     {
         ClientDataSet& tmp = m_data.Tmp;
         ClosingGuard closing(tmp);
-        reopenWith(tmp,
-               QStringLiteral(" select top 1 bmid  from AppUserGroup where gName=") + QuotedStr(groupName));
+        reopenWith(tmp, QStringLiteral(" select top 1 bmid  from AppUserGroup where gName=") +
+                            QuotedStr(groupName));
         m_scopeRootId = tmp.isEmpty() ? QString() : tmp.field(0).asString();
     }
     m_scopeIdList = commaText(CollectSubtree(m_scopeRootId, QStringLiteral("id"), kDeptRows));

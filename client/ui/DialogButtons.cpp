@@ -1,6 +1,10 @@
 #include "DialogButtons.h"
 
 #include "WindowPlacement.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "widgets/FieldDataLink.h"
+#include "widgets/MessageBox.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -9,7 +13,8 @@
 
 namespace nv {
 
-DialogButtons layOutSmallDialog(QDialog* dialog, QLayout* content, const ButtonText& ok, const ButtonText& cancel) {
+DialogButtons layOutSmallDialog(QDialog* dialog, QLayout* content, const ButtonText& ok,
+                                const ButtonText& cancel) {
     DialogButtons buttons{new QPushButton(ok.caption, dialog), new QPushButton(cancel.caption, dialog)};
     buttons.ok->setObjectName(QLatin1String(ok.objectName));
     buttons.ok->setDefault(true);
@@ -29,6 +34,18 @@ DialogButtons layOutSmallDialog(QDialog* dialog, QLayout* content, const ButtonT
     dialog->adjustSize();
     centreOnScreen(dialog);
     return buttons;
+}
+
+bool commitControlsAndAccept(QDialog* dialog, DataSource* source) {
+    try {
+        if (ClientDataSet* dataSet = source ? source->dataSet() : nullptr)
+            commitControls(*dataSet);
+    } catch (const DataSetError& error) {
+        showStandardError(dialog, error.message());
+        return false;
+    }
+    dialog->accept();
+    return true;
 }
 
 } // namespace nv

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVector>
-
 #include <cstdint>
 
 namespace nv {
@@ -45,17 +44,28 @@ using ColumnList = QVector<ColumnInfo>;
 /// Readable name of a field type ("text", "integer", ...), for messages and tools.
 inline const char* fieldTypeName(FieldType type) {
     switch (type) {
-    case FieldType::Text: return "text";
-    case FieldType::Integer: return "integer";
-    case FieldType::SmallInt: return "smallint";
-    case FieldType::Float: return "float";
-    case FieldType::Decimal: return "decimal";
-    case FieldType::DateTime: return "datetime";
-    case FieldType::Date: return "date";
-    case FieldType::Boolean: return "boolean";
-    case FieldType::Memo: return "memo";
-    case FieldType::Blob: return "blob";
-    case FieldType::AutoNumber: return "autonumber";
+    case FieldType::Text:
+        return "text";
+    case FieldType::Integer:
+        return "integer";
+    case FieldType::SmallInt:
+        return "smallint";
+    case FieldType::Float:
+        return "float";
+    case FieldType::Decimal:
+        return "decimal";
+    case FieldType::DateTime:
+        return "datetime";
+    case FieldType::Date:
+        return "date";
+    case FieldType::Boolean:
+        return "boolean";
+    case FieldType::Memo:
+        return "memo";
+    case FieldType::Blob:
+        return "blob";
+    case FieldType::AutoNumber:
+        return "autonumber";
     }
     return "?";
 }

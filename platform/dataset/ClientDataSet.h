@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -23,7 +22,8 @@ class RemoteConnection;
 /// as wire::RemoteError with the server's text.
 class DataSetError : public std::runtime_error {
 public:
-    explicit DataSetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DataSetError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const noexcept { return m_message; }
 
 private:
@@ -153,7 +153,7 @@ public:
     // ---- Fields -----------------------------------------------------------------------------------
     int fieldCount() const;
     Field& field(int index) const;
-    Field* findField(const QString& name) const; ///< name compared without regard to case
+    Field* findField(const QString& name) const;   ///< name compared without regard to case
     Field& fieldByName(const QString& name) const; ///< throws DataSetError naming the field
 
     // ---- Navigation -------------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 namespace nv {
 
 /// The parts of an OLE DB style connection string
-/// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=…;Persist Security Info=False;Jet OLEDB:Database Password=…".
+/// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=…;Persist Security Info=False;Jet OLEDB:Database
+/// Password=…".
 struct ConnectionString {
     QString provider;
     QString dataSource;       ///< file path as written (separators not yet normalised)

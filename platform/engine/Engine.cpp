@@ -33,7 +33,8 @@ void Transaction::commit() {
     m_done = true;
 }
 
-Savepoint::Savepoint(Connection& connection, QString name) : m_connection(connection), m_name(std::move(name)) {
+Savepoint::Savepoint(Connection& connection, QString name)
+    : m_connection(connection), m_name(std::move(name)) {
     m_connection.savepoint(m_name);
 }
 

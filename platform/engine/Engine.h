@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <memory>
 
 namespace nv {
@@ -20,9 +19,9 @@ enum class ValueKind : std::uint8_t { Null, Integer, Float, Text, Blob };
 /// Text and blob pointers are valid until the next step() or reset().
 struct RawValue {
     ValueKind kind = ValueKind::Null;
-    qint64 integer = 0;          ///< Integer
-    double real = 0;             ///< Float
-    QByteArrayView data;         ///< Text (UTF-8) or Blob
+    qint64 integer = 0;  ///< Integer
+    double real = 0;     ///< Float
+    QByteArrayView data; ///< Text (UTF-8) or Blob
 };
 
 /// The table column a result column reads, as the database resolves it through aliases, views and

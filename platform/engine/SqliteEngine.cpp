@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-
 #include <cstring>
 
 namespace nv {
@@ -99,7 +98,8 @@ void nvDateText(sqlite3_context* ctx, sqlite3_value* value, bool dateOnly) {
     }
     QString stored = jetDateLiteralText(text);
     if (stored.isNull()) {
-        const QByteArray message = QStringLiteral("Data type mismatch: '%1' is not a date.").arg(text).toUtf8();
+        const QByteArray message =
+            QStringLiteral("Data type mismatch: '%1' is not a date.").arg(text).toUtf8();
         sqlite3_result_error(ctx, message.constData(), int(message.size()));
         return;
     }
@@ -122,7 +122,8 @@ void runPragmas(sqlite3* db, int busyTimeoutMs) {
     // WAL lets readers and one writer share the file; FULL makes an acknowledged commit durable.
     // Memory-mapped reads spare a pread per page on large scans (the register is read by index
     // order, so rows come from all over the file); the mapping shares the system's page cache.
-    const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA mmap_size=268435456;";
+    const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA "
+                          "mmap_size=268435456;";
     char* err = nullptr;
     if (sqlite3_exec(db, pragmas, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : "unknown error");
@@ -134,8 +135,8 @@ void runPragmas(sqlite3* db, int busyTimeoutMs) {
 void registerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "nv_add", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvAdd, nullptr,
                                nullptr, nullptr);
-    sqlite3_create_function_v2(db, "nv_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvDate, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db, "nv_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvDate, nullptr,
+                               nullptr, nullptr);
     sqlite3_create_function_v2(db, "nv_datetime", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvDateTime,
                                nullptr, nullptr, nullptr);
 }
@@ -218,9 +219,8 @@ std::unique_ptr<Connection> createDatabase(const QString& path, const EngineSett
     if (QFileInfo::exists(path))
         throw EngineError(QStringLiteral("Database '%1' already exists.").arg(path));
     DbHandle handle;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &handle.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle.db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         throw EngineError(QStringLiteral("Could not create file '%1': %2")
                               .arg(path, QString::fromUtf8(handle.db ? sqlite3_errmsg(handle.db) : "")));
@@ -232,8 +232,9 @@ std::unique_ptr<Connection> createDatabase(const QString& path, const EngineSett
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     connection->executeScript(QStringLiteral("CREATE TABLE %1 (Name VARCHAR(50) PRIMARY KEY, Value LONGTEXT)")
                                   .arg(QLatin1String(kInfoTable)));
-    auto insert = connection->prepareNative(
-        QStringLiteral("INSERT INTO %1 (Name, Value) VALUES ('PasswordHash', ?)").arg(QLatin1String(kInfoTable)));
+    auto insert =
+        connection->prepareNative(QStringLiteral("INSERT INTO %1 (Name, Value) VALUES ('PasswordHash', ?)")
+                                      .arg(QLatin1String(kInfoTable)));
     insert->bind(1, passwordHash(salt, settings.databasePassword));
     insert->step();
     return connection;
@@ -251,8 +252,9 @@ QString readableSqliteMessage(sqlite3* db, int code) {
             const QString rest = raw.mid(prefix.size());
             const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
             if (colon > 0)
-                return QStringLiteral("The field '%1' is too small to accept the amount of data you attempted "
-                                      "to add (at most %2 characters).")
+                return QStringLiteral(
+                           "The field '%1' is too small to accept the amount of data you attempted "
+                           "to add (at most %2 characters).")
                     .arg(rest.left(colon), rest.mid(colon + 1));
         }
     }
@@ -415,12 +417,14 @@ ColumnList SqliteConnection::tableColumns(const QString& table) {
         throw EngineError(
             QStringLiteral("The Microsoft Jet database engine cannot find the input table or query '%1'.")
                 .arg(table));
-    auto info = prepareNative(QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
+    auto info =
+        prepareNative(QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
     const bool autoIncrement = [&] {
         auto sql = prepareNative(
             QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
         sql->bind(1, table);
-        return sql->step() && sql->value(0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        return sql->step() &&
+               sql->value(0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     }();
     ColumnList columns;
     while (info->step()) {

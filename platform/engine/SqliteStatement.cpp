@@ -65,8 +65,8 @@ void SqliteStatement::describeColumns() {
         const char* database = sqlite3_column_database_name(m_stmt, i);
         int notNull = 0, primaryKey = 0, autoIncrement = 0;
         if (table && origin &&
-            sqlite3_table_column_metadata(m_db, database, table, origin, nullptr, nullptr, &notNull, &primaryKey,
-                                          &autoIncrement) == SQLITE_OK) {
+            sqlite3_table_column_metadata(m_db, database, table, origin, nullptr, nullptr, &notNull,
+                                          &primaryKey, &autoIncrement) == SQLITE_OK) {
             if (primaryKey)
                 column.flags |= ColumnKey;
             if (autoIncrement) {
@@ -82,11 +82,21 @@ void SqliteStatement::settleExpressionTypes() {
         if (!m_typeFromValue[i])
             continue;
         switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_INTEGER: m_columns[i].type = FieldType::Integer; break;
-        case SQLITE_FLOAT: m_columns[i].type = FieldType::Float; break;
-        case SQLITE_BLOB: m_columns[i].type = FieldType::Blob; break;
-        case SQLITE_TEXT: m_columns[i].type = FieldType::Memo; break;
-        default: m_columns[i].type = FieldType::Memo; break;
+        case SQLITE_INTEGER:
+            m_columns[i].type = FieldType::Integer;
+            break;
+        case SQLITE_FLOAT:
+            m_columns[i].type = FieldType::Float;
+            break;
+        case SQLITE_BLOB:
+            m_columns[i].type = FieldType::Blob;
+            break;
+        case SQLITE_TEXT:
+            m_columns[i].type = FieldType::Memo;
+            break;
+        default:
+            m_columns[i].type = FieldType::Memo;
+            break;
         }
         m_typeFromValue[i] = false;
     }
@@ -104,7 +114,9 @@ void SqliteStatement::bind(int position, const QVariant& value) {
         rc = sqlite3_bind_null(m_stmt, position);
     } else {
         switch (value.typeId()) {
-        case QMetaType::Bool: rc = sqlite3_bind_int(m_stmt, position, value.toBool() ? 1 : 0); break;
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(m_stmt, position, value.toBool() ? 1 : 0);
+            break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Long:
@@ -113,11 +125,17 @@ void SqliteStatement::bind(int position, const QVariant& value) {
         case QMetaType::UShort:
         case QMetaType::Char:
         case QMetaType::SChar:
-        case QMetaType::UChar: rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong()); break;
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
+            break;
         case QMetaType::ULongLong:
-        case QMetaType::ULong: rc = sqlite3_bind_int64(m_stmt, position, qint64(value.toULongLong())); break;
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(m_stmt, position, qint64(value.toULongLong()));
+            break;
         case QMetaType::Double:
-        case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, position, value.toDouble()); break;
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
+            break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
             rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()),
@@ -126,17 +144,20 @@ void SqliteStatement::bind(int position, const QVariant& value) {
         }
         case QMetaType::QDate: {
             const QByteArray text = dateText(value.toDate()).toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, position, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, position, text.constData(), text.size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         case QMetaType::QDateTime: {
             const QByteArray text = dateTimeText(value.toDateTime()).toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, position, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, position, text.constData(), text.size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, position, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, position, text.constData(), text.size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         }
@@ -192,11 +213,16 @@ void SqliteStatement::clearBindings() {
 
 ValueKind SqliteStatement::kind(int column) const {
     switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER: return ValueKind::Integer;
-    case SQLITE_FLOAT: return ValueKind::Float;
-    case SQLITE_TEXT: return ValueKind::Text;
-    case SQLITE_BLOB: return ValueKind::Blob;
-    default: return ValueKind::Null;
+    case SQLITE_INTEGER:
+        return ValueKind::Integer;
+    case SQLITE_FLOAT:
+        return ValueKind::Float;
+    case SQLITE_TEXT:
+        return ValueKind::Text;
+    case SQLITE_BLOB:
+        return ValueKind::Blob;
+    default:
+        return ValueKind::Null;
     }
 }
 

@@ -52,7 +52,7 @@ public:
 
 private:
     const DBGridEh& m_grid;
-    QList<int> m_columns;   ///< the grid's visible columns in display order
+    QList<int> m_columns;            ///< the grid's visible columns in display order
     std::vector<int> m_fieldIndexes; ///< field index per visible column, -1 for a column without field
     int m_rows = 0;
 };

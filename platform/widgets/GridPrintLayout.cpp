@@ -143,9 +143,11 @@ std::vector<qreal> GridPrintLayout::naturalColumnWidths(QPaintDevice& device) co
     for (int column = 0; column < columns; ++column) {
         qreal widest = metrics.horizontalAdvance(printableText(m_content.columnTitle(column), false));
         for (int line = 0; line < lines; line += step)
-            widest = std::max(widest, metrics.horizontalAdvance(printableText(lineCell(line, column), false)));
+            widest =
+                std::max(widest, metrics.horizontalAdvance(printableText(lineCell(line, column), false)));
         if (lines > 0)
-            widest = std::max(widest, metrics.horizontalAdvance(printableText(lineCell(lines - 1, column), false)));
+            widest = std::max(widest,
+                              metrics.horizontalAdvance(printableText(lineCell(lines - 1, column), false)));
         natural[std::size_t(column)] = widest + padding;
     }
     return natural;
@@ -193,9 +195,9 @@ void GridPrintLayout::layOut(QPaintDevice& device) {
     std::vector<qreal> weights;
     for (int column = 0; column < columns; ++column)
         weights.push_back(std::max(1, m_content.columnWidth(column)));
-    const std::vector<qreal> widths = wraps() ? shareColumnWidths(naturalColumnWidths(device), weights, width)
-                                              : shareColumnWidths(std::vector<qreal>(weights.size(), 1e12),
-                                                                  weights, width);
+    const std::vector<qreal> widths =
+        wraps() ? shareColumnWidths(naturalColumnWidths(device), weights, width)
+                : shareColumnWidths(std::vector<qreal>(weights.size(), 1e12), weights, width);
     m_columnLeft.assign(1, half);
     for (int column = 0; column < columns; ++column)
         m_columnLeft.push_back(m_columnLeft.back() + widths[std::size_t(column)]);

@@ -5,7 +5,6 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-
 #include <atomic>
 #include <memory>
 
@@ -17,7 +16,7 @@ struct ListenerSettings {
     quint16 port = 211;                       ///< 0 picks a free port (tests)
     int maxConnections = 200;                 ///< further connections get an error answer and are closed
     qint64 maxFrameSize = qint64(64) * 1024 * 1024;
-    int idleTimeoutMs = 30 * 60 * 1000;       ///< a connection silent this long is closed
+    int idleTimeoutMs = 30 * 60 * 1000; ///< a connection silent this long is closed
 };
 
 class ListenerPrivate;

@@ -2,12 +2,12 @@
 
 #include "ClientServerFixture.h"
 #include "client/data/BillNo.h"
-#include "client/ui/CheckReferences.h"
 #include "client/data/CodeLists.h"
 #include "client/data/DataSetEventsSaver.h"
 #include "client/data/DataSetPool.h"
 #include "client/data/Dm.h"
 #include "client/data/SqlHelpers.h"
+#include "client/ui/CheckReferences.h"
 #include "widgets/MessageBox.h"
 #include "wire/WireError.h"
 

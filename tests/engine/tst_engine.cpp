@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <thread>
 
 using namespace nv;
@@ -45,14 +44,23 @@ private slots:
         QTest::addColumn<QString>("localPath");
         QTest::addColumn<QString>("password");
 
-        QTest::newRow("server form") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/nv\\/data/NvSys.mdb;"
-                                        "Persist Security Info=False;Jet OLEDB:Database Password=quorbelt"
-                                     << "Microsoft.Jet.OLEDB.4.0" << "/srv/nv/data/NvSys.mdb" << "quorbelt";
-        QTest::newRow("backslashes") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/nv/data\\A01\\NvData.mdb"
-                                     << "Microsoft.Jet.OLEDB.4.0" << "/srv/nv/data/A01/NvData.mdb" << "";
+        QTest::newRow("server form")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/nv\\/data/NvSys.mdb;"
+               "Persist Security Info=False;Jet OLEDB:Database Password=quorbelt"
+            << "Microsoft.Jet.OLEDB.4.0"
+            << "/srv/nv/data/NvSys.mdb"
+            << "quorbelt";
+        QTest::newRow("backslashes")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/nv/data\\A01\\NvData.mdb"
+            << "Microsoft.Jet.OLEDB.4.0"
+            << "/srv/nv/data/A01/NvData.mdb"
+            << "";
         QTest::newRow("keys in any case, blanks, quotes")
-            << " provider = microsoft.jet.oledb.4.0 ; DATA SOURCE=\"/a b/x;y.mdb\";jet oledb:database password=p;"
-            << "microsoft.jet.oledb.4.0" << "/a b/x;y.mdb" << "p";
+            << " provider = microsoft.jet.oledb.4.0 ; DATA SOURCE=\"/a b/x;y.mdb\";jet oledb:database "
+               "password=p;"
+            << "microsoft.jet.oledb.4.0"
+            << "/a b/x;y.mdb"
+            << "p";
     }
 
     void connectionString() {
@@ -67,16 +75,16 @@ private slots:
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("missing file") << ConnectionString::forFile(path("none.mdb"), "quorbelt")
-                                      << "Could not find file";
-        QTest::newRow("wrong password") << ConnectionString::forFile(path("good.mdb"), "secret")
-                                        << "Not a valid password.";
-        QTest::newRow("not a database") << ConnectionString::forFile(path("junk.mdb"), "quorbelt")
-                                        << "Unrecognized database format";
-        QTest::newRow("foreign sqlite file") << ConnectionString::forFile(path("plain.mdb"), "quorbelt")
-                                             << "Unrecognized database format";
-        QTest::newRow("other provider") << "Provider=SQLOLEDB;Data Source=" + path("good.mdb")
-                                        << "Provider cannot be found";
+        QTest::newRow("missing file")
+            << ConnectionString::forFile(path("none.mdb"), "quorbelt") << "Could not find file";
+        QTest::newRow("wrong password")
+            << ConnectionString::forFile(path("good.mdb"), "secret") << "Not a valid password.";
+        QTest::newRow("not a database")
+            << ConnectionString::forFile(path("junk.mdb"), "quorbelt") << "Unrecognized database format";
+        QTest::newRow("foreign sqlite file")
+            << ConnectionString::forFile(path("plain.mdb"), "quorbelt") << "Unrecognized database format";
+        QTest::newRow("other provider")
+            << "Provider=SQLOLEDB;Data Source=" + path("good.mdb") << "Provider cannot be found";
         QTest::newRow("no provider") << "Data Source=" + path("good.mdb") << "Provider cannot be found";
         QTest::newRow("empty data source") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
                                            << "Could not find file";
@@ -111,7 +119,8 @@ private slots:
         db->execute("insert into t (Name) values ('a')");
         db.reset();
         QVERIFY_THROWS_EXCEPTION(EngineError, createDatabase(path("exists.mdb"), m_settings));
-        QCOMPARE(openDatabase(path("exists.mdb"), m_settings)->queryValue("select count(*) from t").toInt(), 1);
+        QCOMPARE(openDatabase(path("exists.mdb"), m_settings)->queryValue("select count(*) from t").toInt(),
+                 1);
     }
 
     void columnDescriptionsOfEmptyResult() {
@@ -121,14 +130,16 @@ private slots:
         const ColumnList& columns = statement->columns();
         QCOMPARE(columns.size(), 11);
         const QList<std::pair<FieldType, int>> expected = {
-            {FieldType::AutoNumber, 0}, {FieldType::Text, 5}, {FieldType::Integer, 0}, {FieldType::SmallInt, 0},
-            {FieldType::Float, 0},      {FieldType::Decimal, 0}, {FieldType::DateTime, 0}, {FieldType::Date, 0},
-            {FieldType::Boolean, 0},    {FieldType::Memo, 0},  {FieldType::Blob, 0}};
+            {FieldType::AutoNumber, 0}, {FieldType::Text, 5},  {FieldType::Integer, 0},
+            {FieldType::SmallInt, 0},   {FieldType::Float, 0}, {FieldType::Decimal, 0},
+            {FieldType::DateTime, 0},   {FieldType::Date, 0},  {FieldType::Boolean, 0},
+            {FieldType::Memo, 0},       {FieldType::Blob, 0}};
         for (int i = 0; i < columns.size(); ++i) {
             QCOMPARE(int(columns[i].type), int(expected[i].first));
             QCOMPARE(columns[i].size, expected[i].second);
         }
-        QVERIFY(columns[0].has(ColumnAutoNumber) && columns[0].has(ColumnReadOnly) && columns[0].has(ColumnKey));
+        QVERIFY(columns[0].has(ColumnAutoNumber) && columns[0].has(ColumnReadOnly) &&
+                columns[0].has(ColumnKey));
         QVERIFY(!columns[1].has(ColumnReadOnly));
         QCOMPARE(columns[1].name, QStringLiteral("Name"));
     }
@@ -146,23 +157,26 @@ private slots:
 
     void typedValuesRoundTrip() {
         auto db = freshDatabase("values.mdb");
-        auto insert = db->prepareNative("insert into t (Name, Qty, Small, Price, Amount, Made, Born, Done, Note, Pict)"
-                                        " values (?,?,?,?,?,?,?,?,?,?)");
+        auto insert =
+            db->prepareNative("insert into t (Name, Qty, Small, Price, Amount, Made, Born, Done, Note, Pict)"
+                              " values (?,?,?,?,?,?,?,?,?,?)");
         const QDateTime made(QDate(2026, 3, 1), QTime(9, 5, 7));
         const QByteArray picture("\x00\x01\xff\xfe", 4);
-        const QList<QVariant> values = {QStringLiteral("档案"), 42,    -3, 2.25,   12.5, made, QDate(1990, 12, 31),
-                                        true,                 QString(1000, QChar(0x6587)), picture};
+        const QList<QVariant> values = {
+            QStringLiteral("档案"),       42,     -3, 2.25, 12.5, made, QDate(1990, 12, 31), true,
+            QString(1000, QChar(0x6587)), picture};
         for (int i = 0; i < values.size(); ++i)
             insert->bind(i + 1, values[i]);
         insert->step();
         QCOMPARE(insert->rowsAffected(), 1);
         QCOMPARE(db->lastInsertId(), 1);
 
-        auto select = db->prepare("select Name, Qty, Small, Price, Amount, Made, Born, Done, Note, Pict, ID from t");
+        auto select =
+            db->prepare("select Name, Qty, Small, Price, Amount, Made, Born, Done, Note, Pict, ID from t");
         QVERIFY(select->step());
         for (int i = 0; i < values.size(); ++i)
-            QCOMPARE(select->value(i), values[i].typeId() == QMetaType::Int ? QVariant(values[i].toLongLong())
-                                                                            : values[i]);
+            QCOMPARE(select->value(i),
+                     values[i].typeId() == QMetaType::Int ? QVariant(values[i].toLongLong()) : values[i]);
         QCOMPARE(select->value(10), QVariant(qint64(1)));
         // The whole-row accessor gives the stored values the per-column ones give.
         std::vector<RawValue> raw(size_t(select->columnCount()));
@@ -228,15 +242,19 @@ private slots:
     void refusedStatements_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two statements") << "select 1; delete from t" << "Characters found after end of SQL statement";
-        QTest::newRow("unknown table") << "select * from nothere" << "no such table";
-        QTest::newRow("syntax") << "selec * from t" << "syntax error";
+        QTest::newRow("two statements") << "select 1; delete from t"
+                                        << "Characters found after end of SQL statement";
+        QTest::newRow("unknown table") << "select * from nothere"
+                                       << "no such table";
+        QTest::newRow("syntax") << "selec * from t"
+                                << "syntax error";
     }
 
     void refusedStatements() {
         QFETCH(QString, sql);
         QFETCH(QString, message);
-        auto db = freshDatabase(QStringLiteral("refused_%1.mdb").arg(QTest::currentDataTag()).replace(' ', '_'));
+        auto db =
+            freshDatabase(QStringLiteral("refused_%1.mdb").arg(QTest::currentDataTag()).replace(' ', '_'));
         db->execute("insert into t (Name) values ('keep')");
         try {
             db->execute(sql);
@@ -315,7 +333,8 @@ private slots:
         auto db = openDatabase(path("plus.mdb"), m_settings);
         auto select = db->prepareNative("select " + expression + " from t");
         QVERIFY(select->step());
-        const QVariant value = select->kind(0) == ValueKind::Text      ? QVariant(QString::fromUtf8(select->utf8(0)))
+        const QVariant value = select->kind(0) == ValueKind::Text
+                                   ? QVariant(QString::fromUtf8(select->utf8(0)))
                                : select->kind(0) == ValueKind::Integer ? QVariant(select->int64(0))
                                : select->kind(0) == ValueKind::Float   ? QVariant(select->real(0))
                                                                        : QVariant();

@@ -23,18 +23,21 @@ using namespace nv::test;
 namespace {
 
 const QStringList kGoverned = {
-    QStringLiteral("mnuDataIn"),    QStringLiteral("mnuBase"),      QStringLiteral("mnuBm"),
-    QStringLiteral("mnuYg"),        QStringLiteral("mnuUser"),      QStringLiteral("mnuSystemSet"),
-    QStringLiteral("mnuAcount"),    QStringLiteral("mnuPopedom"),   QStringLiteral("mnuItem_New"),
-    QStringLiteral("mnuItem_Edit"), QStringLiteral("mnuItem_Del"),  QStringLiteral("mnuItem_Jc"),
+    QStringLiteral("mnuDataIn"),    QStringLiteral("mnuBase"),       QStringLiteral("mnuBm"),
+    QStringLiteral("mnuYg"),        QStringLiteral("mnuUser"),       QStringLiteral("mnuSystemSet"),
+    QStringLiteral("mnuAcount"),    QStringLiteral("mnuPopedom"),    QStringLiteral("mnuItem_New"),
+    QStringLiteral("mnuItem_Edit"), QStringLiteral("mnuItem_Del"),   QStringLiteral("mnuItem_Jc"),
     QStringLiteral("mnuItem_Gh"),   QStringLiteral("mnuItem_Excel"), QStringLiteral("mnuTjfx"),
 };
 
 /// Tool buttons that mirror a governed menu entry.
 const QList<QPair<QString, QString>> kMirrored = {
-    {QStringLiteral("btnBase"), QStringLiteral("mnuBase")},     {QStringLiteral("btnNew"), QStringLiteral("mnuItem_New")},
-    {QStringLiteral("btnEdit"), QStringLiteral("mnuItem_Edit")}, {QStringLiteral("btnDel"), QStringLiteral("mnuItem_Del")},
-    {QStringLiteral("btnJieChu"), QStringLiteral("mnuItem_Jc")}, {QStringLiteral("btnGh"), QStringLiteral("mnuItem_Gh")},
+    {QStringLiteral("btnBase"), QStringLiteral("mnuBase")},
+    {QStringLiteral("btnNew"), QStringLiteral("mnuItem_New")},
+    {QStringLiteral("btnEdit"), QStringLiteral("mnuItem_Edit")},
+    {QStringLiteral("btnDel"), QStringLiteral("mnuItem_Del")},
+    {QStringLiteral("btnJieChu"), QStringLiteral("mnuItem_Jc")},
+    {QStringLiteral("btnGh"), QStringLiteral("mnuItem_Gh")},
     {QStringLiteral("btnExcel"), QStringLiteral("mnuItem_Excel")},
 };
 
@@ -51,8 +54,9 @@ void seed(Connection& c) {
     c.execute(QStringLiteral("insert into AppUserGroup (gName) values ('无权组'), ('录入组')"));
     c.execute(QStringLiteral("insert into AppUser (ID, uCode, uName, gName, uPwdHash) values "
                              "(101, 'U1', '张三', '无权组', ''), (102, 'U2', '李四', '录入组', '')"));
-    c.execute(QStringLiteral("insert into Sys_GroupFuncRight (UserGroupNo, ObjectName) values "
-                             "('录入组', 'mnuItem_New'), ('录入组', 'MNUITEM_EDIT'), ('录入组', 'mnuitem_del')"));
+    c.execute(
+        QStringLiteral("insert into Sys_GroupFuncRight (UserGroupNo, ObjectName) values "
+                       "('录入组', 'mnuItem_New'), ('录入组', 'MNUITEM_EDIT'), ('录入组', 'mnuitem_del')"));
 }
 
 /// Answers every message box with `answer` and records it.
@@ -126,11 +130,15 @@ void TestMainWindow::rights_data() {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QStringList>("enabled");
 
-    QTest::newRow("SYS holds every right") << "SYS" << "" << kGoverned;
-    QTest::newRow("sys in lower case counts as SYS") << "sys" << "" << kGoverned;
-    QTest::newRow("group without rights") << "U1" << "无权组" << QStringList();
+    QTest::newRow("SYS holds every right") << "SYS"
+                                           << "" << kGoverned;
+    QTest::newRow("sys in lower case counts as SYS") << "sys"
+                                                     << "" << kGoverned;
+    QTest::newRow("group without rights") << "U1"
+                                          << "无权组" << QStringList();
     // MNUITEM_EDIT and mnuitem_del differ only in letter case: they enable nothing.
-    QTest::newRow("rights compared case-sensitively") << "U2" << "录入组" << QStringList{"mnuItem_New"};
+    QTest::newRow("rights compared case-sensitively") << "U2"
+                                                      << "录入组" << QStringList{"mnuItem_New"};
 }
 
 void TestMainWindow::rights() {
@@ -281,7 +289,10 @@ void TestMainWindow::deleteAcceptedAndRefused() {
     boxes.answer = MessageResult::Yes;
     main->mnuItem_DelClick();
     QCOMPARE(items.recordCount(), 5);
-    QCOMPARE(m_server->openAccount()->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='A003'")).toInt(), 0);
+    QCOMPARE(m_server->openAccount()
+                 ->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='A003'"))
+                 .toInt(),
+             0);
 
     // Two rows share the number that locates them: the server refuses, and the row comes back.
     QVERIFY(items.locate(QStringLiteral("ItemNO"), {QStringLiteral("DUP")}));
@@ -290,7 +301,10 @@ void TestMainWindow::deleteAcceptedAndRefused() {
     QCOMPARE(items.recordCount(), 5);
     QCOMPARE(items.changeCount(), 0);
     QVERIFY(items.locate(QStringLiteral("ItemName"), {QStringLiteral("重复一")}));
-    QCOMPARE(m_server->openAccount()->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='DUP'")).toInt(), 2);
+    QCOMPARE(m_server->openAccount()
+                 ->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='DUP'"))
+                 .toInt(),
+             2);
 }
 
 void TestMainWindow::unavailableCommandSaysSo() {
@@ -369,8 +383,8 @@ void TestMainWindow::refreshRebuildsTree() {
     QTreeWidgetItem* root = main->stDBTree1->RootNode();
     QCOMPARE(root->childCount(), 2);
     // Another user adds a category; the refresh button shows it.
-    m_server->openAccount()->execute(
-        QStringLiteral("insert into Pub_ItemType (ItemType, TypeName, ParentCode) values (3, '声像档案', null)"));
+    m_server->openAccount()->execute(QStringLiteral(
+        "insert into Pub_ItemType (ItemType, TypeName, ParentCode) values (3, '声像档案', null)"));
     main->SpeedButtonRefreshTree->click();
     root = main->stDBTree1->RootNode();
     QVERIFY(root);

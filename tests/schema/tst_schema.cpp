@@ -678,13 +678,27 @@ void TestSchema::datesWrittenAsText_data() {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("stored"); // empty: the statement is refused
 
-    QTest::newRow("stored form kept") << "DjDate" << "2026-01-31" << "2026-01-31";
-    QTest::newRow("slashes") << "DjDate" << "2026/1/31" << "2026-01-31";
-    QTest::newRow("month first") << "DjDate" << "1/31/2026" << "2026-01-31";
-    QTest::newRow("with time") << "DjDate" << "2026-1-31 9:05" << "2026-01-31 09:05:00";
-    QTest::newRow("midnight is the date") << "DjDate" << "2026-01-31 00:00:00" << "2026-01-31";
-    QTest::newRow("no date") << "DjDate" << "明天" << "";
-    QTest::newRow("spare date column") << "D_zdy7" << "2026/2/1" << "2026-02-01";
+    QTest::newRow("stored form kept") << "DjDate"
+                                      << "2026-01-31"
+                                      << "2026-01-31";
+    QTest::newRow("slashes") << "DjDate"
+                             << "2026/1/31"
+                             << "2026-01-31";
+    QTest::newRow("month first") << "DjDate"
+                                 << "1/31/2026"
+                                 << "2026-01-31";
+    QTest::newRow("with time") << "DjDate"
+                               << "2026-1-31 9:05"
+                               << "2026-01-31 09:05:00";
+    QTest::newRow("midnight is the date") << "DjDate"
+                                          << "2026-01-31 00:00:00"
+                                          << "2026-01-31";
+    QTest::newRow("no date") << "DjDate"
+                             << "明天"
+                             << "";
+    QTest::newRow("spare date column") << "D_zdy7"
+                                       << "2026/2/1"
+                                       << "2026-02-01";
 }
 
 void TestSchema::datesWrittenAsText() {
@@ -692,17 +706,21 @@ void TestSchema::datesWrittenAsText() {
     QFETCH(QString, written);
     QFETCH(QString, stored);
     Savepoint undo(*m_archive, QStringLiteral("dates"));
-    const QString insert = QStringLiteral("insert into zc_Item (ItemNO, %1) values ('T-1', '%2')").arg(field, written);
-    const QString update = QStringLiteral("update zc_Item set %1 = '%2' where ItemNO = 'T-2'").arg(field, written);
+    const QString insert =
+        QStringLiteral("insert into zc_Item (ItemNO, %1) values ('T-1', '%2')").arg(field, written);
+    const QString update =
+        QStringLiteral("update zc_Item set %1 = '%2' where ItemNO = 'T-2'").arg(field, written);
     m_archive->execute(QStringLiteral("insert into zc_Item (ItemNO) values ('T-2')"));
     if (stored.isEmpty()) {
         QVERIFY_THROWS_EXCEPTION(EngineError, m_archive->execute(insert));
         QVERIFY_THROWS_EXCEPTION(EngineError, m_archive->execute(update));
-        QCOMPARE(column(QStringLiteral("select count(*) from zc_Item where ItemNO = 'T-1'")), QVariantList{0});
+        QCOMPARE(column(QStringLiteral("select count(*) from zc_Item where ItemNO = 'T-1'")),
+                 QVariantList{0});
     } else {
         m_archive->execute(insert);
         m_archive->execute(update);
-        const QString read = QStringLiteral("select %1 || '' from zc_Item where ItemNO in ('T-1', 'T-2')").arg(field);
+        const QString read =
+            QStringLiteral("select %1 || '' from zc_Item where ItemNO in ('T-1', 'T-2')").arg(field);
         QCOMPARE(column(read), (QVariantList{stored, stored}));
     }
     undo.rollback();

@@ -367,8 +367,9 @@ private slots:
             m_datas->execute(executeRequest("pTmpf", "update AppUser set uPwdHash = '' where uCode = 'SYS'"));
         });
         QVERIFY2(message.contains(QLatin1String("not authorized")), qPrintable(message));
-        QCOMPARE(db->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode = 'SYS'")).toString(),
-                 QStringLiteral("pbkdf2-sha256$1$00$00"));
+        QCOMPARE(
+            db->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode = 'SYS'")).toString(),
+            QStringLiteral("pbkdf2-sha256$1$00$00"));
         // Other columns of the same table stay writable.
         m_datas->execute(executeRequest("pTmpf", "update AppUser set uName = '管理员' where uCode = 'SYS'"));
         QCOMPARE(db->queryValue(QStringLiteral("select uName from AppUser where uCode = 'SYS'")).toString(),

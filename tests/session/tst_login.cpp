@@ -5,12 +5,12 @@
 #include "SessionServer.h"
 #include "client/data/Dm.h"
 #include "client/data/SystemInfo.h"
-#include "client/ui/HomePage.h"
 #include "client/session/IniFile.h"
+#include "client/session/SessionInfo.h"
 #include "client/session/windows/Login.h"
 #include "client/session/windows/Password.h"
-#include "client/session/SessionInfo.h"
 #include "client/session/windows/UserCodeBox.h"
+#include "client/ui/HomePage.h"
 
 #include <QApplication>
 #include <QDir>

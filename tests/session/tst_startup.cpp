@@ -4,16 +4,16 @@
 
 #include "DialogDriver.h"
 #include "SessionServer.h"
+#include "client/app/StartApplication.h"
 #include "client/data/ClientError.h"
 #include "client/data/Dm.h"
 #include "client/data/SystemInfo.h"
-#include "client/session/windows/ConnectServer.h"
-#include "client/ui/HomePage.h"
 #include "client/session/SessionInfo.h"
+#include "client/session/SysConfig.h"
+#include "client/session/windows/ConnectServer.h"
 #include "client/session/windows/SeverAdressUnit.h"
 #include "client/session/windows/Start.h"
-#include "client/app/StartApplication.h"
-#include "client/session/SysConfig.h"
+#include "client/ui/HomePage.h"
 #include "widgets/DBGridEh.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "GetProjectValueUnit.h"
-#include "client/data/DataSetScope.h"
 
 #include "client/data/ClientError.h"
+#include "client/data/DataSetScope.h"
 #include "client/data/Dm.h"
 #include "client/session/GlobalUnit.h"
 #include "client/session/SystemFunctionRightUnit.h"

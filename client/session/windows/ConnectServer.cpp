@@ -1,8 +1,8 @@
 #include "ConnectServer.h"
 
-#include "client/session/SysConfig.h"
 #include "client/data/SocketConnection.h"
 #include "client/data/SystemInfo.h"
+#include "client/session/SysConfig.h"
 #include "widgets/MessageBox.h"
 #include "wire/WireError.h"
 

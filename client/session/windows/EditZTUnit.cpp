@@ -42,14 +42,7 @@ void TEditZTFrm::RzBitBtn1Click() {
         dbName->setFocus();
         return;
     }
-    try {
-        if (ClientDataSet* dataSet = m_accounts ? m_accounts->dataSet() : nullptr)
-            commitControls(*dataSet);
-    } catch (const DataSetError& error) {
-        showStandardError(this, error.message());
-        return;
-    }
-    accept();
+    commitControlsAndAccept(this, m_accounts);
 }
 
 } // namespace nv

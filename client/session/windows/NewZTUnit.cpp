@@ -83,14 +83,7 @@ void TNewZTFrm::RzBitBtn1Click() {
         control->setFocus();
         return;
     }
-    try {
-        if (ClientDataSet* dataSet = m_accounts ? m_accounts->dataSet() : nullptr)
-            commitControls(*dataSet);
-    } catch (const DataSetError& error) {
-        showStandardError(this, error.message());
-        return;
-    }
-    accept();
+    commitControlsAndAccept(this, m_accounts);
 }
 
 } // namespace nv

@@ -1,7 +1,7 @@
 #include "Password.h"
 
-#include "client/ui/DialogButtons.h"
 #include "client/data/Dm.h"
+#include "client/ui/DialogButtons.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 #include "wire/WireError.h"

@@ -1,12 +1,12 @@
 #include "SeverAdressUnit.h"
-#include "client/ui/WindowPlacement.h"
 
-#include "client/ui/EnterMovesFocus.h"
-#include "client/session/SessionInfo.h"
 #include "SessionPictures.h"
 #include "Start.h"
-#include "client/session/SysConfig.h"
 #include "client/data/ClientError.h"
+#include "client/session/SessionInfo.h"
+#include "client/session/SysConfig.h"
+#include "client/ui/EnterMovesFocus.h"
+#include "client/ui/WindowPlacement.h"
 #include "widgets/MessageBox.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Start.h"
-#include "client/ui/WindowPlacement.h"
 
 #include "SessionPictures.h"
+#include "client/ui/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "EditZTUnit.h"
 #include "NewZTUnit.h"
-#include "client/session/SessionInfo.h"
 #include "SessionPictures.h"
 #include "ZTSysPassword.h"
 #include "client/data/Dm.h"
+#include "client/session/SessionInfo.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"

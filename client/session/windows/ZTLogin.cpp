@@ -1,11 +1,11 @@
 #include "ZTLogin.h"
-#include "client/ui/WindowPlacement.h"
 
 #include "ConnectServer.h"
-#include "client/ui/EnterMovesFocus.h"
-#include "client/session/SessionInfo.h"
 #include "Start.h"
 #include "client/data/Dm.h"
+#include "client/session/SessionInfo.h"
+#include "client/ui/EnterMovesFocus.h"
+#include "client/ui/WindowPlacement.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 

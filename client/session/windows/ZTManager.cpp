@@ -1,8 +1,8 @@
 #include "ZTManager.h"
-#include "client/ui/WindowPlacement.h"
 
-#include "client/session/SessionInfo.h"
 #include "Start.h"
+#include "client/session/SessionInfo.h"
+#include "client/ui/WindowPlacement.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 
