@@ -1,4 +1,4 @@
-#include "DateText.h"
+#include "core/DateText.h"
 #include "SqliteEngine_p.h"
 
 #include <cstring>
