@@ -1,6 +1,7 @@
 #include "AccountStore.h"
 
 #include "ArchiveSchema.h"
+#include "core/ScopeGuard.h"
 #include "engine/Engine.h"
 
 #include <QDir>
@@ -111,33 +112,33 @@ void AccountStore::create(const AccountSet& account) {
 
     const bool madeFolder = !folderInfo.exists();
     bool copied = false;
-    try {
-        if (madeFolder && !QDir().mkpath(folder))
-            throw AccountError(QStringLiteral("无法创建帐套文件夹：%1").arg(folder));
-        if (!databaseExists) {
-            // Journal files without their database belong to a database deleted earlier; left in place
-            // they would be replayed into the fresh copy.
-            for (const char* suffix : {"-wal", "-shm", "-journal"})
-                QFile::remove(database + QLatin1String(suffix));
-            if (!QFile::copy(templatePath(), database))
-                throw AccountError(QStringLiteral("无法复制帐套模板数据库到：%1").arg(database));
-            copied = true;
-        }
-        auto insert = connection->prepareNative(QStringLiteral(
-            "INSERT INTO Act_NVSys (CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?, ?, ?, ?)"));
-        insert->bind(1, companyCode());
-        insert->bind(2, code);
-        insert->bind(3, account.accountName);
-        insert->bind(4, account.companyName);
-        insert->step();
-        transaction.commit();
-    } catch (...) {
+    // A failed step leaves no folder or copy of this attempt behind.
+    ScopeGuard undo([&] {
         if (madeFolder)
             removeFolder(folder);
         else if (copied)
             QFile::remove(database);
-        throw;
+    });
+    if (madeFolder && !QDir().mkpath(folder))
+        throw AccountError(QStringLiteral("无法创建帐套文件夹：%1").arg(folder));
+    if (!databaseExists) {
+        // Journal files without their database belong to a database deleted earlier; left in place
+        // they would be replayed into the fresh copy.
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(database + QLatin1String(suffix));
+        if (!QFile::copy(templatePath(), database))
+            throw AccountError(QStringLiteral("无法复制帐套模板数据库到：%1").arg(database));
+        copied = true;
     }
+    auto insert = connection->prepareNative(QStringLiteral(
+        "INSERT INTO Act_NVSys (CompanyCode, AccountNo, AccountName, CompanyName) VALUES (?, ?, ?, ?)"));
+    insert->bind(1, companyCode());
+    insert->bind(2, code);
+    insert->bind(3, account.accountName);
+    insert->bind(4, account.companyName);
+    insert->step();
+    transaction.commit();
+    undo.dismiss();
 }
 
 void AccountStore::rename(const QString& code, const QString& newName) {
@@ -151,7 +152,7 @@ void AccountStore::rename(const QString& code, const QString& newName) {
     update->bind(2, code);
     update->step();
     if (update->rowsAffected() == 0)
-        throw AccountError(QStringLiteral("帐套不存在：%1").arg(code));
+        throw AccountError(QStringLiteral("帐套不存在：%1").arg(code), errc::accountSetNotFound);
 }
 
 void AccountStore::remove(const QString& code) {
@@ -165,7 +166,7 @@ void AccountStore::remove(const QString& code) {
     erase->bind(1, code);
     erase->step();
     if (erase->rowsAffected() == 0)
-        throw AccountError(QStringLiteral("帐套不存在：%1").arg(code));
+        throw AccountError(QStringLiteral("帐套不存在：%1").arg(code), errc::accountSetNotFound);
     // The row goes only when the folder went too: a half-removed account set stays listed, so that
     // removing it can be tried again.
     if (!removeFolder(folder))

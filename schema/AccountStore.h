@@ -40,7 +40,7 @@ public:
 
     /// Whether a code may name an account set: 1 to 50 ASCII letters or digits, nothing else, so that
     /// it is always a plain folder name inside the data folder.
-    static bool isValidCode(const QString& code);
+    [[nodiscard]] static bool isValidCode(const QString& code);
 
     /// Creates an account set: checks the code, refuses a code that exists already in any letter case,
     /// makes the folder, copies the template there unless a database is already there (an existing

@@ -2,7 +2,10 @@
 
 #include "ArchiveSchema.h"
 #include "TemplateData.h"
+#include "core/DateText.h"
+#include "core/ScopeGuard.h"
 #include "engine/Engine.h"
+#include "engine/SqlIdentifier.h"
 
 #include <QDate>
 #include <QDir>
@@ -29,12 +32,12 @@ void insertRows(Connection& connection, const SeedRows& seed) {
     QStringList columns;
     QStringList placeholders;
     for (const QString& column : seed.columns) {
-        columns.append(quotedName(column));
+        columns.append(quoteIdentifier(column));
         placeholders.append(QStringLiteral("?"));
     }
     auto insert =
         connection.prepareNative(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quotedName(seed.table), columns.join(QStringLiteral(", ")),
+                                     .arg(quoteIdentifier(seed.table), columns.join(QStringLiteral(", ")),
                                           placeholders.join(QStringLiteral(", "))));
     for (const QVariantList& row : seed.rows) {
         if (row.size() != seed.columns.size())
@@ -62,21 +65,17 @@ void buildDatabase(const QString& path, const EngineSettings& settings,
         throw EngineError(QStringLiteral("Database '%1' already exists.").arg(path));
     const QString scratch =
         path + QStringLiteral(".building-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    try {
-        {
-            auto connection = createDatabase(scratch, settings);
-            Transaction transaction(*connection);
-            fill(*connection);
-            transaction.commit();
-        } // closing the last connection folds the write-ahead log back into the file
-        if (!QFile::rename(scratch, path))
-            throw EngineError(QFileInfo::exists(path)
-                                  ? QStringLiteral("Database '%1' already exists.").arg(path)
-                                  : QStringLiteral("Could not create file '%1'.").arg(path));
-    } catch (...) {
-        removeDatabaseFiles(scratch);
-        throw;
-    }
+    ScopeGuard removeScratch([&scratch] { removeDatabaseFiles(scratch); });
+    {
+        auto connection = createDatabase(scratch, settings);
+        Transaction transaction(*connection);
+        fill(*connection);
+        transaction.commit();
+    } // closing the last connection folds the write-ahead log back into the file
+    if (!QFile::rename(scratch, path))
+        throw EngineError(QFileInfo::exists(path) ? QStringLiteral("Database '%1' already exists.").arg(path)
+                                                  : QStringLiteral("Could not create file '%1'.").arg(path));
+    removeScratch.dismiss();
 }
 
 } // namespace
@@ -88,7 +87,7 @@ void buildSystemDatabase(const QString& path, const EngineSettings& settings) {
 void buildTemplateDatabase(const QString& path, const EngineSettings& settings) {
     buildDatabase(path, settings, [](Connection& connection) {
         createTables(connection, archiveTables());
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = dateText(QDate::currentDate()); // the stored date form
         for (const SeedRows& seed : templateRows(today))
             insertRows(connection, seed);
     });

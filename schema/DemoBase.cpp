@@ -3,7 +3,9 @@
 #include "DemoRandom.h"
 #include "DemoVocabulary.h"
 #include "TableDef.h"
+#include "core/DateText.h"
 #include "engine/Engine.h"
+#include "engine/SqlIdentifier.h"
 
 #include <QDate>
 #include <QHash>
@@ -22,7 +24,7 @@ public:
               const QString& nameColumn) {
         auto rows = archive.prepareNative(
             QStringLiteral("SELECT %1, %2, \"ParentCode\" FROM %3 ORDER BY %1")
-                .arg(quotedName(codeColumn), quotedName(nameColumn), quotedName(table)));
+                .arg(quoteIdentifier(codeColumn), quoteIdentifier(nameColumn), quoteIdentifier(table)));
         while (rows->step()) {
             const qint64 code = rows->value(0).toLongLong();
             const bool topLevel = rows->kind(2) == ValueKind::Null || rows->int64(2) == 0;
@@ -164,7 +166,7 @@ QString digits(Random& random, int count) {
 }
 
 QString dayText(qint64 julianDay) {
-    return QDate::fromJulianDay(julianDay).toString(Qt::ISODate);
+    return dateText(QDate::fromJulianDay(julianDay));
 }
 
 /// Writes the employees of every department: the head first, then the staff.

@@ -3,6 +3,7 @@
 #include "DemoBase.h"
 #include "DemoRandom.h"
 #include "DemoVocabulary.h"
+#include "core/DateText.h"
 #include "engine/Engine.h"
 
 #include <QDate>
@@ -30,7 +31,7 @@ public:
     Days() {
         for (qint64 day = kFirstDay; day <= kLastDay + kLongestLoan; ++day) {
             const QDate date = QDate::fromJulianDay(day);
-            m_texts.append(date.toString(Qt::ISODate));
+            m_texts.append(dateText(date));
             m_years.append(qint16(date.year()));
             m_months.append(qint8(date.month()));
         }

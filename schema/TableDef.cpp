@@ -1,12 +1,8 @@
 #include "TableDef.h"
 
-namespace nv {
+#include "engine/SqlIdentifier.h"
 
-QString quotedName(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
+namespace nv {
 
 QString declaredType(const ColumnDef& column) {
     switch (column.type) {
@@ -39,14 +35,14 @@ QString declaredType(const ColumnDef& column) {
 namespace {
 
 QString columnSql(const QString& table, const ColumnDef& column) {
-    const QString name = quotedName(column.name);
+    const QString name = quoteIdentifier(column.name);
     QString sql = name + QLatin1Char(' ') + declaredType(column);
     if (column.type == FieldType::Text) {
         // Jet compares texts without regard to case and refuses a text longer than its column; the
         // check's name tells the engine which column and size to name in its message.
         const QString checkName = QStringLiteral("len:%1.%2:%3").arg(table, column.name).arg(column.size);
         sql += QStringLiteral(" COLLATE NOCASE CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                   .arg(quotedName(checkName), name)
+                   .arg(quoteIdentifier(checkName), name)
                    .arg(column.size);
     } else if (column.type == FieldType::AutoNumber) {
         sql += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
@@ -62,7 +58,7 @@ QString createTableSql(const TableDef& table) {
     for (const ColumnDef& column : table.columns)
         columns.append(columnSql(table.name, column));
     return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(quotedName(table.name), columns.join(QStringLiteral(", ")));
+        .arg(quoteIdentifier(table.name), columns.join(QStringLiteral(", ")));
 }
 
 QString createDateTriggerSql(const TableDef& table) {
@@ -74,7 +70,7 @@ QString createDateTriggerSql(const TableDef& table) {
     for (const ColumnDef& column : table.columns) {
         if (column.type != FieldType::Date && column.type != FieldType::DateTime)
             continue;
-        const QString name = quotedName(column.name);
+        const QString name = quoteIdentifier(column.name);
         const QString value = QStringLiteral("NEW.") + name;
         if (column.type == FieldType::Date) {
             conditions.append(QStringLiteral("(%1 NOT GLOB %2)").arg(value, dateForm));
@@ -90,11 +86,12 @@ QString createDateTriggerSql(const TableDef& table) {
         return QString();
     const QString when = conditions.join(QStringLiteral(" OR "));
     const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid; END")
-                             .arg(quotedName(table.name), assignments.join(QStringLiteral(", ")));
+                             .arg(quoteIdentifier(table.name), assignments.join(QStringLiteral(", ")));
     return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 %4;\n"
                           "CREATE TRIGGER %5 AFTER UPDATE OF %6 ON %2 WHEN %3 %4")
-        .arg(quotedName(QStringLiteral("date_ins_") + table.name), quotedName(table.name), when, body,
-             quotedName(QStringLiteral("date_upd_") + table.name), names.join(QStringLiteral(", ")));
+        .arg(quoteIdentifier(QStringLiteral("date_ins_") + table.name), quoteIdentifier(table.name), when,
+             body, quoteIdentifier(QStringLiteral("date_upd_") + table.name),
+             names.join(QStringLiteral(", ")));
 }
 
 QString createIndexSql(const TableDef& table) {
@@ -102,14 +99,14 @@ QString createIndexSql(const TableDef& table) {
     for (const IndexDef& index : table.indexes) {
         QStringList columns;
         for (const QString& column : index.columns)
-            columns.append(quotedName(column));
+            columns.append(quoteIdentifier(column));
         const QString name =
             index.name.isEmpty()
                 ? QStringLiteral("ix_%1_%2").arg(table.name, index.columns.join(QLatin1Char('_')))
                 : index.name;
         statements.append(
             QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                .arg(quotedName(name), quotedName(table.name), columns.join(QStringLiteral(", "))));
+                .arg(quoteIdentifier(name), quoteIdentifier(table.name), columns.join(QStringLiteral(", "))));
     }
     return statements.join(QStringLiteral(";\n"));
 }

@@ -56,7 +56,4 @@ QString createDateTriggerSql(const TableDef& table);
 /// The declared type of a column as the engine reads it back ("VARCHAR(50)", "INTEGER", ...).
 QString declaredType(const ColumnDef& column);
 
-/// An identifier in double quotes, inner quotes doubled.
-QString quotedName(const QString& name);
-
 } // namespace nv

@@ -109,7 +109,7 @@ DatabaseAccess TDatas::databaseAccess(ProviderDatabase database) {
 
 void TDatas::requireLogin(RequestKind kind, const QString& name) const {
     if (!isLoggedIn() && !allowedBeforeLogin(kind, name))
-        throw EngineError(msg::loginRequired());
+        throw EngineError(msg::loginRequired(), errc::loginRequired);
 }
 
 void TDatas::publishState() {
@@ -140,7 +140,7 @@ QVariant TDatas::call(const wire::CallRequest& request) {
             throw EngineError(QStringLiteral("Invalid number of parameters."));
         return operation.run(*this, request.args);
     }
-    throw EngineError(QStringLiteral("Unknown name \"%1\".").arg(request.name));
+    throw EngineError(QStringLiteral("Unknown name \"%1\".").arg(request.name), errc::unknownName);
 }
 
 wire::OpenAnswer TDatas::open(const wire::OpenRequest& request) {
@@ -255,7 +255,7 @@ QString TDatas::GetServerDateTime() const {
 void TDatas::SetFilter(const QString& component, const QString& filter) {
     Provider* provider = m_providers->providerOfComponent(component);
     if (!provider)
-        throw EngineError(msg::componentNotFound(component));
+        throw EngineError(msg::componentNotFound(component), errc::unknownName);
     provider->setFilter(filter);
 }
 
@@ -269,11 +269,11 @@ QVariantMap TDatas::Login(const QString& code, const QString& password) {
     const std::optional<UserRecord> user = findUser(connection, code);
     if (!user) {
         m_throttle.failed();
-        throw EngineError(msg::unknownUserCode());
+        throw EngineError(msg::unknownUserCode(), errc::unknownUser);
     }
     if (!PasswordHash::verify(user->passwordHash, password)) {
         m_throttle.failed();
-        throw EngineError(msg::wrongPassword());
+        throw EngineError(msg::wrongPassword(), errc::wrongPassword);
     }
     m_throttle.succeeded();
     m_user = user;
@@ -287,14 +287,14 @@ QVariantMap TDatas::Login(const QString& code, const QString& password) {
 
 void TDatas::ChangePassword(const QString& oldPassword, const QString& newPassword) {
     if (!m_user)
-        throw EngineError(msg::loginRequired());
+        throw EngineError(msg::loginRequired(), errc::loginRequired);
     Connection& connection = m_cn.connection();
     const std::optional<UserRecord> user = findUserById(connection, m_user->id);
     if (!user)
-        throw EngineError(msg::recordChanged());
+        throw EngineError(msg::recordChanged(), errc::recordChanged);
     if (!PasswordHash::verify(user->passwordHash, oldPassword)) {
         m_throttle.failed();
-        throw EngineError(msg::wrongOldPassword());
+        throw EngineError(msg::wrongOldPassword(), errc::wrongOldPassword);
     }
     m_throttle.succeeded();
     storePasswordHash(connection, user->id,
@@ -316,7 +316,7 @@ void TDatas::DeleteAccount(const QString& code, const QString& sysPassword) {
     if ((!m_cn.connectionString().isEmpty() && code.compare(m_accountCode, Qt::CaseInsensitive) == 0) ||
         m_context.sessions.anyUses(nv::accountConnectionString(m_context.settings.dataDir, code,
                                                                m_context.settings.engine.databasePassword)))
-        throw AccountError(msg::accountInUse());
+        throw AccountError(msg::accountInUse(), errc::accountSetInUse);
     // Without a database there is nothing a password would protect: the row (and any empty folder) goes.
     if (QFileInfo::exists(database)) {
         std::optional<UserRecord> sys;
@@ -330,7 +330,7 @@ void TDatas::DeleteAccount(const QString& code, const QString& sysPassword) {
         }
         if (!PasswordHash::verify(sys->passwordHash, sysPassword)) {
             m_throttle.failed();
-            throw AccountError(msg::wrongSysPassword());
+            throw AccountError(msg::wrongSysPassword(), errc::wrongSysPassword);
         }
         m_throttle.succeeded();
     }

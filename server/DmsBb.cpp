@@ -27,7 +27,7 @@ void TDatasBb::requireMainSession() {
         throw EngineError(msg::noMainSession());
     const MainSessionState::Snapshot state = main->snapshot();
     if (!state.loggedIn)
-        throw EngineError(msg::loginRequired());
+        throw EngineError(msg::loginRequired(), errc::loginRequired);
     if (state.accountConnectionString != m_cn.connectionString()) {
         // The main instance works on another database now: follow it with a connection of our own.
         m_providers->releaseAll();
@@ -39,7 +39,7 @@ void TDatasBb::requireMainSession() {
 QVariant TDatasBb::call(const wire::CallRequest& request) {
     requireMainSession();
     if (request.name.compare(QLatin1String("SetFilter"), Qt::CaseInsensitive) != 0)
-        throw EngineError(QStringLiteral("Unknown name \"%1\".").arg(request.name));
+        throw EngineError(QStringLiteral("Unknown name \"%1\".").arg(request.name), errc::unknownName);
     const QVariantList pair = request.args.size() == 1 ? request.args[0].toList() : request.args;
     if (pair.size() < 2)
         throw EngineError(QStringLiteral("Invalid number of parameters."));
@@ -50,7 +50,7 @@ QVariant TDatasBb::call(const wire::CallRequest& request) {
 void TDatasBb::SetFilter(const QString& component, const QString& filter) {
     Provider* provider = m_providers->providerOfComponent(component);
     if (!provider)
-        throw EngineError(msg::componentNotFound(component));
+        throw EngineError(msg::componentNotFound(component), errc::unknownName);
     provider->setFilter(filter);
 }
 

@@ -26,7 +26,7 @@ void LazyConnection::setConnectionString(const QString& connectionString) {
 Connection& LazyConnection::connection() {
     if (!m_connection) {
         if (m_connectionString.isEmpty())
-            throw EngineError(msg::noAccountSetChosen());
+            throw EngineError(msg::noAccountSetChosen(), errc::noAccountSet);
         m_connection = openConnection(m_connectionString, m_settings);
     }
     return *m_connection;

@@ -13,7 +13,7 @@ public:
     static QString make(const QString& password, int iterations);
     /// Whether `password` matches `stored`. A malformed stored hash matches nothing; an empty one matches
     /// only the empty password. The comparison takes the same time however much of the hash agrees.
-    static bool verify(const QString& stored, const QString& password);
+    [[nodiscard]] static bool verify(const QString& stored, const QString& password);
 };
 
 } // namespace nv

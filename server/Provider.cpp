@@ -4,16 +4,12 @@
 #include "ColumnRoles.h"
 #include "ServerMessages.h"
 #include "WithheldColumns.h"
+#include "core/ScopeGuard.h"
+#include "engine/SqlIdentifier.h"
 
 namespace nv {
 
 namespace {
-
-QString quoted(const QString& name) {
-    QString text = name;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 /// The columns of the base table `table`, or none when the text names no table that exists.
 ColumnList baseColumnsOf(Connection& connection, const QString& table) {
@@ -137,14 +133,11 @@ ProviderCursor* Provider::cursor() const {
 
 wire::FetchAnswer Provider::fetch() {
     if (!cursor())
-        throw EngineError(msg::closedDataset());
+        throw EngineError(msg::closedDataset(), errc::datasetClosed);
     wire::FetchAnswer answer;
-    try {
-        answer.rows = m_cursor->readRows(m_packetRows);
-    } catch (...) {
-        m_cursor.reset();
-        throw;
-    }
+    ScopeGuard dropCursor([this] { m_cursor.reset(); }); // a failed read ends the query
+    answer.rows = m_cursor->readRows(m_packetRows);
+    dropCursor.dismiss();
     if (m_cursor->atEnd())
         m_cursor.reset();
     answer.last = !m_cursor;
@@ -191,21 +184,22 @@ QVariant Provider::blob(const wire::BlobRequest& request) {
             if (column.name.compare(it.key(), Qt::CaseInsensitive) != 0 || column.type == FieldType::Blob ||
                 column.type == FieldType::Memo || isWithheldColumn(table, column.name))
                 continue;
-            terms.append(quoted(column.name) + QStringLiteral(" is ?"));
+            terms.append(quoteIdentifier(column.name) + QStringLiteral(" is ?"));
             values.append(it.value().isNull() ? QVariant() : it.value());
             break;
         }
     }
     if (terms.isEmpty())
         throw EngineError(msg::noKey());
-    const QString sql = QStringLiteral("select %1 from %2 where %3")
-                            .arg(quoted(wanted->name), quoted(table), terms.join(QStringLiteral(" and ")));
+    const QString sql =
+        QStringLiteral("select %1 from %2 where %3")
+            .arg(quoteIdentifier(wanted->name), quoteIdentifier(table), terms.join(QStringLiteral(" and ")));
     m_access.gate.admit(sql);
     std::unique_ptr<Statement> statement = connection.prepareNative(sql);
     for (int i = 0; i < values.size(); ++i)
         statement->bind(i + 1, values[i]);
     if (!statement->step())
-        throw EngineError(msg::recordChanged());
+        throw EngineError(msg::recordChanged(), errc::recordChanged);
     return statement->value(0);
 }
 

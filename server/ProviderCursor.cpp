@@ -1,6 +1,7 @@
 #include "ProviderCursor.h"
 
 #include "WithheldColumns.h"
+#include "core/ScopeGuard.h"
 
 namespace nv {
 
@@ -28,15 +29,10 @@ ProviderCursor::ProviderCursor(std::unique_ptr<Statement> statement, QVector<int
 ProviderCursor::~ProviderCursor() = default;
 
 void ProviderCursor::advance() {
-    bool hasRow = false;
-    try {
-        hasRow = m_statement->step();
-    } catch (...) {
-        m_statement.reset();
-        throw;
-    }
-    if (!hasRow)
-        m_statement.reset();
+    // Whether it ends or fails, a statement with no more rows is released at once.
+    ScopeGuard release([this] { m_statement.reset(); });
+    if (m_statement->step())
+        release.dismiss();
 }
 
 int ProviderCursor::readPacket(int maxRows, const std::function<void(const Statement&)>& onRow) {

@@ -20,8 +20,8 @@ Provider& ProviderHost::provider(const QString& name) {
         if (provider->def().name.compare(name, Qt::CaseInsensitive) == 0)
             return *provider;
     if (m_unavailable.contains(name, Qt::CaseInsensitive))
-        throw EngineError(msg::providerUnavailable(name));
-    throw EngineError(msg::providerNotFound(name));
+        throw EngineError(msg::providerUnavailable(name), errc::providerUnavailable);
+    throw EngineError(msg::providerNotFound(name), errc::unknownProvider);
 }
 
 Provider* ProviderHost::providerOfComponent(const QString& component) {

@@ -2,6 +2,7 @@
 
 #include "BaseTable.h"
 #include "ServerMessages.h"
+#include "engine/SqlIdentifier.h"
 
 #include <algorithm>
 
@@ -9,10 +10,12 @@ namespace nv {
 
 namespace {
 
-QString quoted(const QString& name) {
-    QString text = name;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+QString affectedMessage(qint64 affected) {
+    if (affected == 0)
+        return msg::recordChanged();
+    if (affected > 1)
+        return msg::moreThanOneRecord();
+    return QString();
 }
 
 bool isDeferred(const QVariant& value) {
@@ -110,16 +113,18 @@ QString Resolver::insertRow(const Plan& plan, const wire::ChangeRow& row, int in
             continue;
         if (isDeferred(value))
             return notFetchedMessage(role.baseName);
-        columns.append(quoted(role.baseName));
+        columns.append(quoteIdentifier(role.baseName));
         markers.append(QStringLiteral("?"));
         values.append(value);
     }
     const QString sql = columns.isEmpty()
-                            ? QStringLiteral("insert into %1 default values").arg(quoted(plan.table))
+                            ? QStringLiteral("insert into %1 default values").arg(quoteIdentifier(plan.table))
                             : QStringLiteral("insert into %1 (%2) values (%3)")
-                                  .arg(quoted(plan.table), columns.join(QStringLiteral(", ")),
+                                  .arg(quoteIdentifier(plan.table), columns.join(QStringLiteral(", ")),
                                        markers.join(QStringLiteral(", ")));
-    run(sql, values);
+    // Like an update or a delete, an insert must write exactly one row.
+    if (QString problem = affectedMessage(run(sql, values)); !problem.isEmpty())
+        return problem;
     if (!plan.autoNumberColumn.isEmpty())
         answer.assigned.append({index, plan.autoNumberColumn, m_connection.lastInsertId()});
     return QString();
@@ -152,20 +157,12 @@ QString whereClause(const QVector<ColumnRole>& roles, const wire::ChangeRow& row
             return QString();
         }
         // "IS ?" matches a null as first read as well as any other value: one statement text per shape.
-        terms.append(quoted(role.baseName) + QStringLiteral(" is ?"));
+        terms.append(quoteIdentifier(role.baseName) + QStringLiteral(" is ?"));
         values.append(bindable(value));
     }
     if (terms.isEmpty())
         error = msg::noKey();
     return terms.join(QStringLiteral(" and "));
-}
-
-QString affectedMessage(qint64 affected) {
-    if (affected == 0)
-        return msg::recordChanged();
-    if (affected > 1)
-        return msg::moreThanOneRecord();
-    return QString();
 }
 
 } // namespace
@@ -182,7 +179,7 @@ QString Resolver::modifyRow(const Plan& plan, const wire::ChangeRow& row) {
             continue;
         if (isDeferred(row.current[i]))
             return notFetchedMessage(role.baseName);
-        assignments.append(quoted(role.baseName) + QStringLiteral(" = ?"));
+        assignments.append(quoteIdentifier(role.baseName) + QStringLiteral(" = ?"));
         values.append(bindable(row.current[i]));
     }
     if (assignments.isEmpty())
@@ -192,7 +189,7 @@ QString Resolver::modifyRow(const Plan& plan, const wire::ChangeRow& row) {
     if (!error.isEmpty())
         return error;
     const QString sql = QStringLiteral("update %1 set %2 where %3")
-                            .arg(quoted(plan.table), assignments.join(QStringLiteral(", ")), where);
+                            .arg(quoteIdentifier(plan.table), assignments.join(QStringLiteral(", ")), where);
     return affectedMessage(run(sql, values));
 }
 
@@ -204,7 +201,7 @@ QString Resolver::deleteRow(const Plan& plan, const wire::ChangeRow& row) {
     const QString where = whereClause(plan.roles, row, plan.mode, values, error);
     if (!error.isEmpty())
         return error;
-    const QString sql = QStringLiteral("delete from %1 where %2").arg(quoted(plan.table), where);
+    const QString sql = QStringLiteral("delete from %1 where %2").arg(quoteIdentifier(plan.table), where);
     return affectedMessage(run(sql, values));
 }
 
@@ -284,8 +281,9 @@ wire::ApplyAllAnswer Resolver::applyAll(const QVector<ResolveTarget>& targets) {
     bool allWritten = true;
     Transaction transaction(m_connection);
     for (int i = 0; i < targets.size(); ++i) {
-        applyRows(plans[i], *targets[i].changes, -1, answer.sets[i]);
-        allWritten = allWritten && answer.sets[i].failed.isEmpty();
+        // No error limit: every row is tried, so that the answer lists all the failures.
+        const bool completed = applyRows(plans[i], *targets[i].changes, -1, answer.sets[i]);
+        allWritten = allWritten && completed && answer.sets[i].failed.isEmpty();
     }
     if (allWritten) {
         transaction.commit();

@@ -49,15 +49,15 @@ private:
     Plan plan(const ProviderDef& provider, const QString& sql, const wire::ChangeSet& changes);
     /// Applies every row of one set inside the open transaction; stops early once `maxErrors` is
     /// exceeded (returns false then).
-    bool applyRows(const Plan& plan, const wire::ChangeSet& changes, int maxErrors,
-                   wire::ApplyAnswer& answer);
+    [[nodiscard]] bool applyRows(const Plan& plan, const wire::ChangeSet& changes, int maxErrors,
+                                 wire::ApplyAnswer& answer);
     /// Writes one row; returns an empty text on success or the row's error message.
     QString applyRow(const Plan& plan, const wire::ChangeSet& changes, int index, wire::ApplyAnswer& answer);
     QString insertRow(const Plan& plan, const wire::ChangeRow& row, int index, wire::ApplyAnswer& answer);
     QString modifyRow(const Plan& plan, const wire::ChangeRow& row);
     QString deleteRow(const Plan& plan, const wire::ChangeRow& row);
     /// Runs a generated statement with its values; returns the rows affected.
-    qint64 run(const QString& sql, const QVariantList& values);
+    [[nodiscard]] qint64 run(const QString& sql, const QVariantList& values);
 
     Connection& m_connection;
     const StatementGate& m_gate;

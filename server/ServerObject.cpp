@@ -18,7 +18,8 @@ std::unique_ptr<ServerObject> createServerObject(ServerContext& context, const w
     if (hello.version != wire::kProtocolVersion)
         throw EngineError(QStringLiteral("Unsupported protocol version %1: this server speaks version %2.")
                               .arg(hello.version)
-                              .arg(wire::kProtocolVersion));
+                              .arg(wire::kProtocolVersion),
+                          errc::unsupportedVersion);
     if (sameText(hello.objectName, wire::kMainObjectName) &&
         sameText(hello.objectGuid, wire::kMainObjectGuid))
         return std::make_unique<TDatas>(context);
@@ -26,7 +27,8 @@ std::unique_ptr<ServerObject> createServerObject(ServerContext& context, const w
         sameText(hello.objectGuid, wire::kReportObjectGuid))
         return std::make_unique<TDatasBb>(context, hello.mainSession);
     throw EngineError(
-        QStringLiteral("Unknown server object \"%1\" %2.").arg(hello.objectName, hello.objectGuid));
+        QStringLiteral("Unknown server object \"%1\" %2.").arg(hello.objectName, hello.objectGuid),
+        errc::unknownName);
 }
 
 } // namespace nv

@@ -40,48 +40,43 @@ bool tryLock(int fd) {
 
 SingleInstance::SingleInstance(const QString& dataDir)
     : m_path(QDir(dataDir).filePath(QStringLiteral("NvServer.lock"))) {
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0)
+    // A local owner until the lock is taken: a constructor that throws runs no destructor.
+    UniqueFd fd(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd)
         throw std::runtime_error("cannot open the lock file " + m_path.toStdString() + ": " +
                                  std::strerror(errno));
 
-    if (!tryLock(m_fd)) {
-        const qint64 older = readPid(m_fd);
+    if (!tryLock(fd.get())) {
+        const qint64 older = readPid(fd.get());
         if (older > 0 && older != getpid() && runsSameProgram(older)) {
             ::kill(pid_t(older), SIGTERM);
             QDeadlineTimer polite(5000);
-            while (!tryLock(m_fd) && !polite.hasExpired())
+            while (!tryLock(fd.get()) && !polite.hasExpired())
                 QThread::msleep(50);
-            if (!tryLock(m_fd)) {
+            if (!tryLock(fd.get())) {
                 ::kill(pid_t(older), SIGKILL);
                 QDeadlineTimer forced(5000);
-                while (!tryLock(m_fd) && !forced.hasExpired())
+                while (!tryLock(fd.get()) && !forced.hasExpired())
                     QThread::msleep(50);
             }
             m_ended = older;
         }
-        if (!tryLock(m_fd)) {
-            ::close(m_fd);
-            m_fd = -1;
+        if (!tryLock(fd.get()))
             throw std::runtime_error("another server holds " + m_path.toStdString() +
                                      " and could not be ended");
-        }
     }
     const QByteArray pid = QByteArray::number(qint64(getpid())) + '\n';
-    if (ftruncate(m_fd, 0) != 0 || pwrite(m_fd, pid.constData(), size_t(pid.size()), 0) != pid.size()) {
+    if (ftruncate(fd.get(), 0) != 0 ||
+        pwrite(fd.get(), pid.constData(), size_t(pid.size()), 0) != pid.size()) {
         const std::string reason = std::strerror(errno);
-        ::close(m_fd); // the destructor does not run for a constructor that throws
-        m_fd = -1;
         throw std::runtime_error("cannot write the lock file " + m_path.toStdString() + ": " + reason);
     }
+    m_fd = std::move(fd);
 }
 
 SingleInstance::~SingleInstance() {
-    if (m_fd >= 0) {
-        if (ftruncate(m_fd, 0) != 0) {
-            // The lock is released by close() whatever the content; a stale pid is harmless.
-        }
-        ::close(m_fd);
+    if (m_fd && ftruncate(m_fd.get(), 0) != 0) {
+        // The lock is released when m_fd closes, whatever the content; a stale pid is harmless.
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UniqueFd.h"
+
 #include <QString>
 
 namespace nv {
@@ -23,7 +25,7 @@ public:
 
 private:
     QString m_path;
-    int m_fd = -1;
+    UniqueFd m_fd; ///< the locked file; closing it releases the lock
     qint64 m_ended = 0;
 };
 

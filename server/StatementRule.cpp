@@ -14,7 +14,7 @@ bool statementAllowed(const QString& sql) {
 void CnWillExecute(const QString& sql, StatementLog& log) {
     if (!statementAllowed(sql)) {
         log.logRefused(sql);
-        throw EngineError(msg::statementCancelled());
+        throw EngineError(msg::statementCancelled(), errc::statementRefused);
     }
     log.logStatement(sql);
 }

@@ -49,7 +49,7 @@ void storePasswordHash(Connection& connection, qint64 id, const QString& hash) {
     while (update->step()) {
     }
     if (update->rowsAffected() == 0)
-        throw EngineError(msg::recordChanged());
+        throw EngineError(msg::recordChanged(), errc::recordChanged);
 }
 
 } // namespace nv

@@ -108,19 +108,23 @@ void serve(std::promise<quint16>& portOut, const QVector<QByteArray>& packets) {
         if (readFrame(*socket, reader, QDeadlineTimer(10000), payload) != ReadStatus::Frame)
             return;
         const Request request = decodeRequest(payload);
+        // A write that fails means the client has gone: the server's work is over.
+        bool sent = true;
         if (std::holds_alternative<HelloRequest>(request)) {
-            writeFrame(*socket, encodeHelloAnswer({"bench", kProtocolVersion}), QDeadlineTimer(10000));
+            sent = writeFrame(*socket, encodeHelloAnswer({"bench", kProtocolVersion}), QDeadlineTimer(10000));
         } else if (const auto* fetch = std::get_if<FetchRequest>(&request)) {
-            for (int i = 0; i < fetch->packets && next < packets.size(); ++i)
-                writeFrame(*socket, packets[next++], QDeadlineTimer(10000));
+            for (int i = 0; sent && i < fetch->packets && next < packets.size(); ++i)
+                sent = writeFrame(*socket, packets[next++], QDeadlineTimer(10000));
         } else if (std::holds_alternative<OpenRequest>(request)) {
             next = 0;
-            writeFrame(*socket, packets[next++], QDeadlineTimer(10000));
+            sent = writeFrame(*socket, packets[next++], QDeadlineTimer(10000));
         } else {
-            writeFrame(*socket, encodeDoneAnswer(), QDeadlineTimer(10000));
+            sent = writeFrame(*socket, encodeDoneAnswer(), QDeadlineTimer(10000));
             if (std::holds_alternative<ByeRequest>(request))
                 return;
         }
+        if (!sent)
+            return;
     }
 }
 

@@ -6,19 +6,6 @@ namespace nv {
 
 namespace {
 
-bool isNumericType(FieldType type) {
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::Float:
-    case FieldType::Decimal:
-    case FieldType::AutoNumber:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isMoneyName(const QString& fieldName) {
     const QString upper = fieldName.toUpper();
     return upper.contains(QLatin1String("DJ")) || upper.contains(QLatin1String("PRICE")) ||
@@ -49,7 +36,7 @@ void DeriveEditFormats(ClientDataSet& dataSet) {
     std::vector<FieldDef> defs = dataSet.fieldDefs();
     bool changed = false;
     for (FieldDef& def : defs) {
-        if (!isNumericType(def.type) || def.displayFormat.isEmpty() || !def.editFormat.isEmpty())
+        if (!isNumeric(def.type) || def.displayFormat.isEmpty() || !def.editFormat.isEmpty())
             continue;
         def.editFormat = QString(def.displayFormat).remove(QLatin1Char(','));
         changed = true;

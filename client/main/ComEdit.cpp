@@ -49,15 +49,11 @@ bool isEditing(const ClientDataSet& dataSet) {
 /// A required field that counts as not entered: empty text, a number equal to 0 (null numbers have
 /// been made 0 before), a date that is null. Other types are always entered.
 bool isNotEntered(const Field& field) {
+    if (field.isNumeric())
+        return field.asFloat() == 0;
     switch (field.dataType()) {
     case FieldType::Text:
         return field.asString().isEmpty();
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::Float:
-    case FieldType::Decimal:
-    case FieldType::AutoNumber:
-        return field.asFloat() == 0;
     case FieldType::Date:
     case FieldType::DateTime:
         return field.isNull();

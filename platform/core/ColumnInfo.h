@@ -41,6 +41,21 @@ struct ColumnInfo {
 
 using ColumnList = QVector<ColumnInfo>;
 
+/// Whether values of the type are numbers (integers, floating point, decimals, auto-numbers): aligned
+/// right, formatted with number formats, compared numerically.
+constexpr bool isNumeric(FieldType type) {
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::Float:
+    case FieldType::Decimal:
+    case FieldType::AutoNumber:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// Readable name of a field type ("text", "integer", ...), for messages and tools.
 inline const char* fieldTypeName(FieldType type) {
     switch (type) {

@@ -6,6 +6,7 @@
 #include "DataSetMessages.h"
 #include "FieldValue.h"
 #include "PackedValue.h"
+#include "core/ScopeGuard.h"
 #include "wire/RemoteConnection.h"
 
 namespace nv {
@@ -302,7 +303,14 @@ void ClientDataSet::open() {
     d->fire(d->events.beforeGetRecords);
     wire::OpenAnswer answer = d->connection->open(request);
     d->allFetched = answer.last;
-    try {
+    {
+        // A result that cannot be taken in leaves the dataset closed, its fields as declared.
+        ScopeGuard undo([this] {
+            d->state = DataSetState::Inactive;
+            d->closeRemoteQueryQuietly();
+            d->resetRows();
+            d->fields.resize(size_t(d->declaredCount));
+        });
         d->resetRows();
         d->buildFields(answer.columns, false);
         d->state = DataSetState::Browse;
@@ -317,12 +325,7 @@ void ClientDataSet::open() {
         d->receiveRows(answer.rows);
         d->fire(d->events.afterGetRecords);
         d->ensureVisible(1);
-    } catch (...) {
-        d->state = DataSetState::Inactive;
-        d->closeRemoteQueryQuietly();
-        d->resetRows();
-        d->fields.resize(size_t(d->declaredCount));
-        throw;
+        undo.dismiss();
     }
     d->cur = d->view.empty() ? -1 : 0;
     d->atBof = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Field.h"
+#include "core/Error.h"
 #include "wire/Protocol.h"
 
 #include <QString>
@@ -20,14 +21,9 @@ class RemoteConnection;
 
 /// An error of the dataset itself (wrong state, bad value, unknown field). Server refusals arrive
 /// as wire::RemoteError with the server's text.
-class DataSetError : public std::runtime_error {
+class DataSetError : public Error {
 public:
-    explicit DataSetError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    explicit DataSetError(const QString& message) : Error(message) {}
 };
 
 enum class DataSetState : quint8 { Inactive, Browse, Edit, Insert };
@@ -200,7 +196,7 @@ public:
     int changeCount() const;
     /// Sends the pending changes as one change set; returns the number of failed rows. Rows that
     /// succeeded stop being pending and take the values the server assigned (auto-numbers).
-    int applyUpdates(int maxErrors = -1);
+    [[nodiscard]] int applyUpdates(int maxErrors = -1);
     /// Applies several datasets' pending changes in one server transaction: all rows or none.
     static void applyUpdatesTogether(const std::vector<ClientDataSet*>& dataSets);
     /// Discards every pending change and restores the rows as last received.

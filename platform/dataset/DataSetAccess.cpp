@@ -5,6 +5,7 @@
 #include "DataSetMessages.h"
 #include "FieldValue.h"
 #include "PackedValue.h"
+#include "core/ScopeGuard.h"
 #include "wire/RemoteConnection.h"
 
 namespace nv {
@@ -229,13 +230,8 @@ void ClientDataSet::Impl::runCalc(RecordContext& record) {
         return;
     ContextGuard guard(*this, &record);
     ++calculating;
-    try {
-        events.onCalcFields(q);
-    } catch (...) {
-        --calculating;
-        throw;
-    }
-    --calculating;
+    ScopeGuard leave([this] { --calculating; });
+    events.onCalcFields(q);
 }
 
 void ClientDataSet::Impl::computeInternalCalc(QVector<QVariant>& buffer, int row) {

@@ -4,6 +4,7 @@
 
 #include "DataSetImpl.h"
 #include "DataSetMessages.h"
+#include "core/ScopeGuard.h"
 
 namespace nv {
 
@@ -64,12 +65,14 @@ void ClientDataSet::Impl::beginInsert(bool append) {
     state = DataSetState::Insert;
     modified = false;
     calcDirty = true;
-    try {
+    {
+        // A failing new-record handler takes the new record away again.
+        ScopeGuard undo([this] {
+            internalCancel();
+            notifyDataSetChanged();
+        });
         fire(events.onNewRecord);
-    } catch (...) {
-        internalCancel();
-        notifyDataSetChanged();
-        throw;
+        undo.dismiss();
     }
     // Values set by the new-record handler do not count as changes: an untouched new record is
     // cancelled, not posted, when the user moves away.

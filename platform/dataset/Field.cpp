@@ -62,16 +62,7 @@ Field::Field(ClientDataSet& dataSet, FieldDef def, int index)
 }
 
 bool Field::isNumeric() const {
-    switch (m_def.type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::Float:
-    case FieldType::Decimal:
-    case FieldType::AutoNumber:
-        return true;
-    default:
-        return false;
-    }
+    return nv::isNumeric(m_def.type);
 }
 
 bool Field::isText() const {
@@ -218,17 +209,11 @@ QString Field::displayText() const {
 QString Field::displayTextOf(const QVariant& v) const {
     if (isNullValue(v))
         return QString();
+    if (isNumeric())
+        return m_def.displayFormat.isEmpty() ? plainText(v) : formattedNumber(v, m_def.displayFormat);
     switch (m_def.type) {
     case FieldType::Blob:
         return QStringLiteral("(BLOB)");
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::AutoNumber:
-    case FieldType::Float:
-    case FieldType::Decimal:
-        if (m_def.displayFormat.isEmpty())
-            return plainText(v);
-        return formattedNumber(v, m_def.displayFormat);
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
             return formatDate(v.toDate(), m_def.displayFormat);
@@ -252,12 +237,7 @@ QString Field::editText() const {
     const QVariant v = value();
     if (isNullValue(v))
         return QString();
-    switch (m_def.type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::AutoNumber:
-    case FieldType::Float:
-    case FieldType::Decimal: {
+    if (isNumeric()) {
         // The edit format, or the display format without thousands separators.
         QString format = m_def.editFormat;
         if (format.isEmpty())
@@ -266,6 +246,7 @@ QString Field::editText() const {
             return asString();
         return formattedNumber(v, format);
     }
+    switch (m_def.type) {
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
             return formatDate(v.toDate(), m_def.editFormat);

@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "DataSetMessages.h"
 #include "PackedValue.h"
+#include "wire/CborFormat.h"
 
 #include <cmath>
 #include <limits>
@@ -79,22 +80,7 @@ const char* kindName(const QVariant& value) {
 }
 
 bool isIntegral(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
+    return wire::cbor::isIntegerType(value.typeId());
 }
 
 bool isFloating(const QVariant& value) {

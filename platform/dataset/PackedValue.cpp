@@ -1,5 +1,6 @@
 #include "PackedValue.h"
 
+#include "wire/CborFormat.h"
 #include "wire/Protocol.h"
 
 #include <QDateTime>
@@ -188,22 +189,13 @@ void append(QByteArray& out, const QVariant& value) {
         out.append(char(tag(Kind::Null, 0)));
         return;
     }
+    if (wire::cbor::isIntegerType(value.typeId())) {
+        appendInteger(out, Kind::Integer, value.toLongLong());
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         out.append(char(tag(value.toBool() ? Kind::True : Kind::False, 0)));
-        return;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        appendInteger(out, Kind::Integer, value.toLongLong());
         return;
     case QMetaType::Double:
     case QMetaType::Float: {

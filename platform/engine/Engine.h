@@ -74,7 +74,7 @@ public:
     virtual void rawRow(RawValue* out) const = 0;
 
     /// Rows changed by the last run of an INSERT, UPDATE or DELETE.
-    virtual qint64 rowsAffected() const = 0;
+    [[nodiscard]] virtual qint64 rowsAffected() const = 0;
     /// The SQL text the engine runs (after translation).
     virtual QString sql() const = 0;
 
@@ -108,7 +108,7 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
-    virtual bool inTransaction() const = 0;
+    [[nodiscard]] virtual bool inTransaction() const = 0;
     virtual void savepoint(const QString& name) = 0;
     virtual void releaseSavepoint(const QString& name) = 0;
     virtual void rollbackToSavepoint(const QString& name) = 0;
@@ -117,7 +117,7 @@ public:
     /// Throws EngineError when the table does not exist.
     virtual ColumnList tableColumns(const QString& table) = 0;
     /// Whether a table of that name exists (compared without regard to case).
-    virtual bool hasTable(const QString& table) = 0;
+    [[nodiscard]] virtual bool hasTable(const QString& table) = 0;
 
     /// The file this connection opened.
     virtual QString filePath() const = 0;

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "core/Error.h"
 
 namespace nv {
 
-/// An error reported by the database engine or the SQL translator. The message is the text
-/// that travels to the client unchanged, so it must be readable on its own.
-class EngineError : public std::runtime_error {
+/// An error reported by the database engine or the SQL translator, and the server's refusals built
+/// on it. The message is the text that travels to the client unchanged, so it must be readable on
+/// its own; a refusal a client may act on also carries an errc code.
+class EngineError : public Error {
 public:
-    explicit EngineError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 } // namespace nv

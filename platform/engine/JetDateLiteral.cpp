@@ -1,6 +1,6 @@
 #include "JetDateLiteral.h"
 
-#include "DateText.h"
+#include "core/DateText.h"
 
 #include <QDate>
 #include <QTime>

@@ -152,23 +152,19 @@ struct DbHandle {
 };
 
 QString readStoredPasswordHash(sqlite3* db, const QString& path) {
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = QByteArray("SELECT Value FROM ") + kInfoTable + " WHERE Name = 'PasswordHash'";
-    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    const QString sql =
+        QStringLiteral("SELECT Value FROM %1 WHERE Name = 'PasswordHash'").arg(QLatin1String(kInfoTable));
+    std::unique_ptr<SqliteStatement> statement;
+    try {
+        statement = std::make_unique<SqliteStatement>(db, sql);
+    } catch (const EngineError&) {
+        // Not a database, or one without the password table: not a file of this system.
         const int ext = sqlite3_extended_errcode(db);
         if (ext == SQLITE_NOTADB || ext == SQLITE_ERROR)
             throw EngineError(QStringLiteral("Unrecognized database format '%1'.").arg(path));
-        throwSqliteError(db, rc);
+        throw;
     }
-    QString stored;
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throwSqliteError(db, rc);
+    const QString stored = statement->step() ? statement->value(0).toString() : QString();
     if (stored.isEmpty())
         throw EngineError(QStringLiteral("Unrecognized database format '%1'.").arg(path));
     return stored;
@@ -268,12 +264,6 @@ void throwSqliteError(sqlite3* db, int code, const QString& context) {
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     throw EngineError(message);
-}
-
-QString quoteIdentifier(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 void fieldTypeFromDeclared(const char* declared, FieldType& type, int& size) {

@@ -3,6 +3,7 @@
 // SQLite implementation of the engine interface. Private to the engine library.
 
 #include "Engine.h"
+#include "SqlIdentifier.h"
 
 #include <sqlite3.h>
 
@@ -92,8 +93,5 @@ private:
 
 /// Maps a declared column type ("VARCHAR(50)", "DATETIME", ...) to a field type and size.
 void fieldTypeFromDeclared(const char* declared, FieldType& type, int& size);
-
-/// Quotes an identifier for SQLite: "name" with inner quotes doubled.
-QString quoteIdentifier(const QString& name);
 
 } // namespace nv

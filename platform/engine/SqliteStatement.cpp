@@ -1,5 +1,5 @@
-#include "DateText.h"
 #include "SqliteEngine_p.h"
+#include "core/DateText.h"
 
 #include <cstring>
 

@@ -30,12 +30,14 @@ template <typename Body> QByteArray okAnswer(Body&& body) {
     return out;
 }
 
-// Reads {"ok": <body>} or {"error": text}; `readBody` reads the item under "ok".
+// Reads {"ok": <body>} or {"error": text, "code": text}; `readBody` reads the item under "ok".
+// An error answer without a code (an older server's) reads as one with an empty code.
 template <typename ReadBody> auto readAnswer(QByteArrayView payload, ReadBody&& readBody) {
     using Result = decltype(readBody(std::declval<CborInput&>()));
     CborInput in(payload);
     std::optional<Result> ok;
     std::optional<QString> error;
+    QString code;
     in.enterMap(u"answer");
     while (in.hasNext()) {
         const QString key = in.text(u"key");
@@ -43,13 +45,15 @@ template <typename ReadBody> auto readAnswer(QByteArrayView payload, ReadBody&& 
             ok = readBody(in);
         else if (key == u"error")
             error = in.text(u"\"error\"");
+        else if (key == u"code")
+            code = in.text(u"\"code\"");
         else
             in.skip();
     }
     in.leave();
     in.expectEnd();
     if (error)
-        throw RemoteError(*error);
+        throw RemoteError(*error, RemoteError::Kind::Request, code);
     if (!ok)
         in.fail(QStringLiteral("the answer carries neither \"ok\" nor \"error\""));
     return std::move(*ok);
@@ -67,9 +71,33 @@ template <typename ReadKey> void readBodyMap(CborInput& in, QStringView what, Re
     in.leave();
 }
 
-[[noreturn]] void lacks(CborInput& in, QStringView what, const char* key) {
-    in.fail(QStringLiteral("%1 lacks \"%2\"").arg(what, QLatin1StringView(key)));
+// "rows" and "last": the packet part that open and fetch answers share.
+void writePacket(QCborStreamWriter& out, const QVector<Row>& rows, bool last) {
+    writeKey(out, "rows");
+    writeRows(out, rows);
+    writeKey(out, "last");
+    out.append(last);
 }
+
+struct PacketKeys {
+    std::optional<QVector<Row>> rows;
+    std::optional<bool> last;
+
+    /// Reads the value of `key` when it is part of a packet; false for other keys.
+    bool read(CborInput& in, const QString& key) {
+        if (key == u"rows")
+            rows = readRows(in, -1);
+        else if (key == u"last")
+            last = in.boolean(u"\"last\"");
+        else
+            return false;
+        return true;
+    }
+    void take(CborInput& in, QStringView what, QVector<Row>& rowsOut, bool& lastOut) {
+        rowsOut = in.required(rows, what, "rows");
+        lastOut = in.required(last, what, "last");
+    }
+};
 
 void writeApplyBody(QCborStreamWriter& out, const ApplyAnswer& answer) {
     out.startMap(2);
@@ -118,11 +146,8 @@ ApplyAnswer readApplyBody(CborInput& in) {
                         return false;
                     return true;
                 });
-                if (!index)
-                    lacks(in, u"a failed row", "index");
-                if (!message)
-                    lacks(in, u"a failed row", "message");
-                answer.failed.append(FailedRow{*index, *message});
+                answer.failed.append(FailedRow{in.required(index, u"a failed row", "index"),
+                                               in.required(message, u"a failed row", "message")});
             }
             in.leave();
         } else if (key == u"assigned") {
@@ -142,13 +167,9 @@ ApplyAnswer readApplyBody(CborInput& in) {
                         return false;
                     return true;
                 });
-                if (!index)
-                    lacks(in, u"an assigned value", "index");
-                if (!column)
-                    lacks(in, u"an assigned value", "column");
-                if (!value)
-                    lacks(in, u"an assigned value", "value");
-                answer.assigned.append(AssignedValue{*index, *column, *value});
+                answer.assigned.append(AssignedValue{in.required(index, u"an assigned value", "index"),
+                                                     in.required(column, u"an assigned value", "column"),
+                                                     in.required(value, u"an assigned value", "value")});
             }
             in.leave();
         } else {
@@ -161,12 +182,16 @@ ApplyAnswer readApplyBody(CborInput& in) {
 
 } // namespace
 
-QByteArray encodeErrorAnswer(const QString& message) {
+QByteArray encodeErrorAnswer(const QString& message, const QString& code) {
     QByteArray out;
     QCborStreamWriter writer(&out);
-    writer.startMap(1);
+    writer.startMap(code.isEmpty() ? 1 : 2);
     writeKey(writer, "error");
     writeText(writer, message);
+    if (!code.isEmpty()) {
+        writeKey(writer, "code");
+        writeText(writer, code);
+    }
     writer.endMap();
     return out;
 }
@@ -184,25 +209,20 @@ QByteArray encodeHelloAnswer(const HelloAnswer& answer) {
 
 HelloAnswer decodeHelloAnswer(QByteArrayView payload) {
     return readAnswer(payload, [](CborInput& in) {
-        HelloAnswer answer;
-        bool hasSession = false;
-        bool hasVersion = false;
+        std::optional<QString> session;
+        std::optional<int> version;
         readBodyMap(in, u"hello answer", [&](const QString& key) {
-            if (key == u"session") {
-                answer.session = in.text(u"\"session\"");
-                hasSession = true;
-            } else if (key == u"version") {
-                answer.version = in.integer32(u"\"version\"");
-                hasVersion = true;
-            } else {
+            if (key == u"session")
+                session = in.text(u"\"session\"");
+            else if (key == u"version")
+                version = in.integer32(u"\"version\"");
+            else
                 return false;
-            }
             return true;
         });
-        if (!hasSession)
-            lacks(in, u"the hello answer", "session");
-        if (!hasVersion)
-            lacks(in, u"the hello answer", "version");
+        HelloAnswer answer;
+        answer.session = in.required(session, u"the hello answer", "session");
+        answer.version = in.required(version, u"the hello answer", "version");
         return answer;
     });
 }
@@ -220,41 +240,24 @@ QByteArray encodeOpenAnswer(const OpenAnswer& answer) {
         out.startMap(3);
         writeKey(out, "columns");
         writeColumns(out, answer.columns);
-        writeKey(out, "rows");
-        writeRows(out, answer.rows);
-        writeKey(out, "last");
-        out.append(answer.last);
+        writePacket(out, answer.rows, answer.last);
         out.endMap();
     });
 }
 
 OpenAnswer decodeOpenAnswer(QByteArrayView payload) {
     return readAnswer(payload, [](CborInput& in) {
-        OpenAnswer answer;
-        bool hasColumns = false;
-        bool hasRows = false;
-        bool hasLast = false;
+        std::optional<ColumnList> columns;
+        PacketKeys packet;
         readBodyMap(in, u"open answer", [&](const QString& key) {
-            if (key == u"columns") {
-                answer.columns = readColumns(in);
-                hasColumns = true;
-            } else if (key == u"rows") {
-                answer.rows = readRows(in, -1);
-                hasRows = true;
-            } else if (key == u"last") {
-                answer.last = in.boolean(u"\"last\"");
-                hasLast = true;
-            } else {
-                return false;
-            }
+            if (key != u"columns")
+                return packet.read(in, key);
+            columns = readColumns(in);
             return true;
         });
-        if (!hasColumns)
-            lacks(in, u"the open answer", "columns");
-        if (!hasRows)
-            lacks(in, u"the open answer", "rows");
-        if (!hasLast)
-            lacks(in, u"the open answer", "last");
+        OpenAnswer answer;
+        answer.columns = in.required(columns, u"the open answer", "columns");
+        packet.take(in, u"the open answer", answer.rows, answer.last);
         for (qsizetype i = 0; i < answer.rows.size(); ++i) {
             if (answer.rows[i].size() != answer.columns.size())
                 in.fail(QStringLiteral("row %1 has %2 values for %3 columns")
@@ -269,35 +272,17 @@ OpenAnswer decodeOpenAnswer(QByteArrayView payload) {
 QByteArray encodeFetchAnswer(const FetchAnswer& answer) {
     return okAnswer([&](QCborStreamWriter& out) {
         out.startMap(2);
-        writeKey(out, "rows");
-        writeRows(out, answer.rows);
-        writeKey(out, "last");
-        out.append(answer.last);
+        writePacket(out, answer.rows, answer.last);
         out.endMap();
     });
 }
 
 FetchAnswer decodeFetchAnswer(QByteArrayView payload) {
     return readAnswer(payload, [](CborInput& in) {
+        PacketKeys packet;
+        readBodyMap(in, u"fetch answer", [&](const QString& key) { return packet.read(in, key); });
         FetchAnswer answer;
-        bool hasRows = false;
-        bool hasLast = false;
-        readBodyMap(in, u"fetch answer", [&](const QString& key) {
-            if (key == u"rows") {
-                answer.rows = readRows(in, -1);
-                hasRows = true;
-            } else if (key == u"last") {
-                answer.last = in.boolean(u"\"last\"");
-                hasLast = true;
-            } else {
-                return false;
-            }
-            return true;
-        });
-        if (!hasRows)
-            lacks(in, u"the fetch answer", "rows");
-        if (!hasLast)
-            lacks(in, u"the fetch answer", "last");
+        packet.take(in, u"the fetch answer", answer.rows, answer.last);
         return answer;
     });
 }
@@ -320,9 +305,7 @@ qint64 decodeExecuteAnswer(QByteArrayView payload) {
             rows = in.integer(u"\"rowsAffected\"");
             return true;
         });
-        if (!rows)
-            lacks(in, u"the execute answer", "rowsAffected");
-        return *rows;
+        return in.required(rows, u"the execute answer", "rowsAffected");
     });
 }
 
@@ -348,20 +331,20 @@ QByteArray encodeApplyAllAnswer(const ApplyAllAnswer& answer) {
 
 ApplyAllAnswer decodeApplyAllAnswer(QByteArrayView payload) {
     return readAnswer(payload, [](CborInput& in) {
-        ApplyAllAnswer answer;
-        bool hasSets = false;
+        std::optional<QVector<ApplyAnswer>> sets;
         readBodyMap(in, u"applyAll answer", [&](const QString& key) {
             if (key != u"sets")
                 return false;
+            QVector<ApplyAnswer> read;
             in.enterArray(u"\"sets\"");
             while (in.hasNext())
-                answer.sets.append(readApplyBody(in));
+                read.append(readApplyBody(in));
             in.leave();
-            hasSets = true;
+            sets = std::move(read);
             return true;
         });
-        if (!hasSets)
-            lacks(in, u"the applyAll answer", "sets");
+        ApplyAllAnswer answer;
+        answer.sets = in.required(sets, u"the applyAll answer", "sets");
         return answer;
     });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// CBOR encoding of answers: {"ok": <result>} on success, {"error": "message"} on failure
-// (docs/protocol.md). The server encodes; the client decodes the answer type it waits for.
-// Every decode function throws RemoteError carrying the text of an error answer exactly, and
-// ProtocolError for a malformed answer.
+// CBOR encoding of answers: {"ok": <result>} on success, {"error": "message", "code": "..."} on
+// failure, the code optional (docs/protocol.md). The server encodes; the client decodes the answer
+// type it waits for. Every decode function throws RemoteError carrying the text and the code of an
+// error answer exactly, and ProtocolError for a malformed answer.
 
 #include "Protocol.h"
 
@@ -11,8 +11,9 @@
 
 namespace nv::wire {
 
-/// {"error": message}: the answer to any request that failed.
-QByteArray encodeErrorAnswer(const QString& message);
+/// {"error": message, "code": code}: the answer to any request that failed. The code (an errc name)
+/// is left out when empty; peers that do not know the field skip it.
+QByteArray encodeErrorAnswer(const QString& message, const QString& code = QString());
 
 /// {"ok": {"session", "version"}}: the answer to hello.
 QByteArray encodeHelloAnswer(const HelloAnswer& answer);

@@ -1,5 +1,6 @@
 #include "CborInput.h"
 
+#include "CborFormat.h"
 #include "WireError.h"
 
 #include <QtEndian>
@@ -9,20 +10,7 @@
 
 namespace nv::wire {
 
-namespace {
-
-// Major types of the initial byte.
-constexpr quint8 kUnsigned = 0;
-constexpr quint8 kNegative = 1;
-constexpr quint8 kBytes = 2;
-constexpr quint8 kText = 3;
-constexpr quint8 kArray = 4;
-constexpr quint8 kMap = 5;
-constexpr quint8 kTag = 6;
-constexpr quint8 kSimple = 7;
-constexpr char kBreak = char(0xff);
-
-} // namespace
+using namespace cbor;
 
 QString cborTypeName(CborType type) {
     switch (type) {
@@ -58,6 +46,10 @@ void CborInput::fail(const QString& problem) const {
     throw ProtocolError(QStringLiteral("protocol error at byte %1: %2").arg(offset()).arg(problem));
 }
 
+void CborInput::lacks(QStringView what, const char* key) const {
+    fail(QStringLiteral("%1 lacks \"%2\"").arg(what, QLatin1StringView(key)));
+}
+
 void CborInput::truncated(QStringView what, quint64 wanted) const {
     fail(QStringLiteral("truncated input: %1 announces %2 bytes but only %3 follow")
              .arg(what)
@@ -79,9 +71,9 @@ CborInput::Head CborInput::head() const {
     }
     if (h.info == 31) {
         // Indefinite length for strings, arrays and maps; the break code for simple values.
-        if (h.major == kUnsigned || h.major == kNegative || h.major == kTag)
+        if (h.major == kMajorUnsigned || h.major == kMajorNegative || h.major == kMajorTag)
             fail(QStringLiteral("invalid CBOR (indefinite length on major type %1)").arg(h.major));
-        if (h.major == kSimple)
+        if (h.major == kMajorSimple)
             fail(QStringLiteral("invalid CBOR (unexpected break)"));
         h.indefinite = true;
         return h;
@@ -127,18 +119,18 @@ CborType CborInput::type() {
     }
     const Head h = head();
     switch (h.major) {
-    case kUnsigned:
-    case kNegative:
+    case kMajorUnsigned:
+    case kMajorNegative:
         return CborType::Integer;
-    case kBytes:
+    case kMajorBytes:
         return CborType::Bytes;
-    case kText:
+    case kMajorText:
         return CborType::Text;
-    case kArray:
+    case kMajorArray:
         return CborType::Array;
-    case kMap:
+    case kMajorMap:
         return CborType::Map;
-    case kTag:
+    case kMajorTag:
         return CborType::Tag;
     default:
         break;
@@ -238,7 +230,7 @@ QString CborInput::text(QStringView what) {
         wrongType(u"text", what);
     QString out;
     const char* start = m_pos;
-    readString(kText, what, [&](QByteArrayView utf8) {
+    readString(kMajorText, what, [&](QByteArrayView utf8) {
         if (!utf8.isValidUtf8()) {
             m_pos = start;
             fail(QStringLiteral("invalid CBOR (invalid UTF-8 in %1)").arg(what));
@@ -260,7 +252,7 @@ QByteArrayView CborInput::utf8(QStringView what, QByteArray& storage) {
     QByteArrayView view;
     int pieces = 0;
     const char* start = m_pos;
-    readString(kText, what, [&](QByteArrayView piece) {
+    readString(kMajorText, what, [&](QByteArrayView piece) {
         if (!piece.isValidUtf8()) {
             m_pos = start;
             fail(QStringLiteral("invalid CBOR (invalid UTF-8 in %1)").arg(what));
@@ -280,7 +272,7 @@ QByteArray CborInput::bytes(QStringView what) {
     if (type() != CborType::Bytes)
         wrongType(u"bytes", what);
     QByteArray out("");
-    readString(kBytes, what, [&](QByteArrayView piece) { out.append(piece); });
+    readString(kMajorBytes, what, [&](QByteArrayView piece) { out.append(piece); });
     return out;
 }
 
@@ -293,7 +285,7 @@ qint64 CborInput::integer(QStringView what) {
     consumed();
     m_pos += h.size;
     // A negative integer's argument n stands for -1 - n.
-    return h.major == kUnsigned ? qint64(h.value) : -1 - qint64(h.value);
+    return h.major == kMajorUnsigned ? qint64(h.value) : -1 - qint64(h.value);
 }
 
 int CborInput::integer32(QStringView what) {
@@ -383,7 +375,7 @@ void CborInput::skipValue(int level) {
         integer(u"skipped value");
         return;
     case CborType::Bytes:
-        readString(kBytes, u"skipped value", [](QByteArrayView) {});
+        readString(kMajorBytes, u"skipped value", [](QByteArrayView) {});
         return;
     case CborType::Text:
         text(u"skipped value");

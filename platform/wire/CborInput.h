@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVarLengthArray>
+#include <optional>
 
 namespace nv::wire {
 
@@ -40,6 +41,14 @@ public:
 
     /// Throws ProtocolError: "protocol error at byte N: <problem>".
     [[noreturn]] void fail(const QString& problem) const;
+    /// Fails with "<what> lacks "<key>"": a map came without a key it must carry.
+    [[noreturn]] void lacks(QStringView what, const char* key) const;
+    /// The value read for a key the map must carry; fails through lacks() when the key was absent.
+    template <typename T> T required(std::optional<T>& value, QStringView what, const char* key) const {
+        if (!value)
+            lacks(what, key);
+        return std::move(*value);
+    }
 
     /// Type of the element at the current position (End at the end of a container).
     CborType type();
@@ -71,7 +80,7 @@ public:
     /// Reads a simple value (20 false, 21 true, 22 null, 23 undefined, ...).
     int simple();
     /// Consumes a null if one is at the current position.
-    bool takeNull();
+    [[nodiscard]] bool takeNull();
     /// Skips the current element with everything inside it.
     void skip();
     /// Checks that the whole input was one item with nothing after it.

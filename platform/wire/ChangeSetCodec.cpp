@@ -74,9 +74,10 @@ ChangeRow readChangeRow(CborInput& in, qsizetype index) {
     }
     in.leave();
 
-    if (!kind || *kind < 0 || *kind > qint64(ChangeKind::Delete))
-        in.fail(kind ? QStringLiteral("change-set row %1 has the unknown kind %2").arg(index).arg(*kind)
-                     : QStringLiteral("change-set row %1 lacks \"kind\"").arg(index));
+    if (!kind)
+        in.lacks(QStringLiteral("change-set row %1").arg(index), "kind");
+    if (*kind < 0 || *kind > qint64(ChangeKind::Delete))
+        in.fail(QStringLiteral("change-set row %1 has the unknown kind %2").arg(index).arg(*kind));
     row.kind = ChangeKind(*kind);
     const bool wantOriginal = row.kind != ChangeKind::Insert;
     const bool wantCurrent = row.kind != ChangeKind::Delete;
@@ -138,11 +139,12 @@ ChangeSet readChangeSet(CborInput& in) {
         }
     }
     in.leave();
-    if (!hasProvider || !hasColumns || !hasRows)
-        in.fail(QStringLiteral("a change set lacks \"%1\"")
-                    .arg(!hasProvider  ? u"provider"
-                         : !hasColumns ? u"columns"
-                                       : u"rows"));
+    if (!hasProvider)
+        in.lacks(u"a change set", "provider");
+    if (!hasColumns)
+        in.lacks(u"a change set", "columns");
+    if (!hasRows)
+        in.lacks(u"a change set", "rows");
     // Every part a row carries has one entry per column, so the resolver may index by column.
     const qsizetype columnCount = set.columns.size();
     for (qsizetype i = 0; i < set.rows.size(); ++i) {

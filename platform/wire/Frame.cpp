@@ -48,7 +48,8 @@ void FrameReader::append(QByteArrayView data) {
                 throw ProtocolError(
                     QStringLiteral("protocol error: a frame of %1 bytes exceeds the limit of %2 bytes")
                         .arg(length)
-                        .arg(m_maxFrameSize));
+                        .arg(m_maxFrameSize),
+                    errc::frameTooLarge);
             }
             m_expected = length;
             m_payload = QByteArray();

@@ -62,11 +62,11 @@ enum class ReadStatus : quint8 {
 /// Blocks (without an event loop) until `reader` holds a complete frame read from `socket`, the
 /// deadline passes or the connection ends. Never reads past the end of the frame. Throws
 /// ProtocolError on an oversized length prefix.
-ReadStatus readFrame(QAbstractSocket& socket, FrameReader& reader, QDeadlineTimer deadline,
-                     QByteArray& payload);
+[[nodiscard]] ReadStatus readFrame(QAbstractSocket& socket, FrameReader& reader, QDeadlineTimer deadline,
+                                   QByteArray& payload);
 
 /// Writes the frame of `payload` and blocks until the socket has sent it. False when the deadline
 /// passed or the connection failed first. The caller keeps payloads under the peer's limit.
-bool writeFrame(QAbstractSocket& socket, QByteArrayView payload, QDeadlineTimer deadline);
+[[nodiscard]] bool writeFrame(QAbstractSocket& socket, QByteArrayView payload, QDeadlineTimer deadline);
 
 } // namespace nv::wire

@@ -1,5 +1,6 @@
 #include "PacketWriter.h"
 
+#include "CborFormat.h"
 #include "ValueCodec.h"
 #include "WireDate.h"
 #include "WireError.h"
@@ -10,23 +11,9 @@
 
 namespace nv::wire {
 
-namespace {
+using namespace cbor;
 
-// CBOR major types and the simple values a packet uses (RFC 8949).
-constexpr quint8 kMajorUnsigned = 0;
-constexpr quint8 kMajorNegative = 1;
-constexpr quint8 kMajorBytes = 2;
-constexpr quint8 kMajorText = 3;
-constexpr quint8 kMajorArray = 4;
-constexpr quint8 kMajorMap = 5;
-constexpr quint8 kMajorTag = 6;
-constexpr char kFalse = char(0xf4);
-constexpr char kTrue = char(0xf5);
-constexpr char kNull = char(0xf6);
-constexpr char kUndefined = char(0xf7);
-constexpr char kDouble = char(0xfb);
-constexpr char kIndefiniteArray = char(0x9f);
-constexpr char kBreak = char(0xff);
+namespace {
 
 /// The first packet row is expected at about this size per value; the payload grows from there.
 constexpr qsizetype kReservePerColumn = 16;

@@ -77,10 +77,11 @@ void RemoteConnection::send(const Request& request, QDeadlineTimer deadline) {
         payload = encodeRequest(request);
     } catch (const ProtocolError& e) {
         // Nothing was sent: the connection stays usable.
-        throw RemoteError(e.message());
+        throw RemoteError(e.message(), RemoteError::Kind::Request, e.code());
     }
     if (payload.size() > m_maxFrameSize)
-        throw RemoteError(tooLargeText(payload.size(), m_maxFrameSize));
+        throw RemoteError(tooLargeText(payload.size(), m_maxFrameSize), RemoteError::Kind::Request,
+                          errc::frameTooLarge);
     if (!writeFrame(*m_socket, payload, deadline)) {
         const bool connected = m_socket->state() == QAbstractSocket::ConnectedState;
         lose(connected && deadline.hasExpired() ? timeoutText(where()) : lostText(where()));
@@ -211,7 +212,8 @@ void RemoteConnection::disconnect() {
         // The answer confirms that the server has released the object before we return.
         if (writeFrame(*m_socket, encodeRequest(ByeRequest{}), deadline)) {
             QByteArray answer;
-            readFrame(*m_socket, m_reader, deadline, answer);
+            // Waiting is all that matters: whatever comes, or nothing within the time, we leave.
+            [[maybe_unused]] const ReadStatus confirmed = readFrame(*m_socket, m_reader, deadline, answer);
         }
     } catch (const ProtocolError&) {
         // Leaving anyway: an unreadable goodbye changes nothing.

@@ -186,7 +186,7 @@ void readField(CborInput& in, Fields& f, const QString& key) {
 template <typename T>
 T required(CborInput& in, const Fields& f, const std::optional<T>& value, const char* key) {
     if (!value)
-        in.fail(QStringLiteral("request \"%1\" lacks \"%2\"").arg(*f.req, QLatin1StringView(key)));
+        in.lacks(QStringLiteral("request \"%1\"").arg(*f.req), key);
     return *value;
 }
 

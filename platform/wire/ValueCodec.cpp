@@ -1,5 +1,6 @@
 #include "ValueCodec.h"
 
+#include "CborFormat.h"
 #include "CborInput.h"
 #include "WireDate.h"
 #include "WireError.h"
@@ -60,6 +61,17 @@ void writeValue(QCborStreamWriter& out, const QVariant& value) {
         out.appendNull();
         return;
     }
+    if (cbor::isSignedIntegerType(value.typeId())) {
+        out.append(value.toLongLong());
+        return;
+    }
+    if (cbor::isUnsignedIntegerType(value.typeId())) {
+        const qulonglong u = value.toULongLong();
+        if (u > qulonglong(std::numeric_limits<qint64>::max()))
+            throw ProtocolError(QStringLiteral("the integer %1 is out of the 64-bit signed range").arg(u));
+        out.append(qint64(u));
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Nullptr:
         out.appendNull();
@@ -67,25 +79,6 @@ void writeValue(QCborStreamWriter& out, const QVariant& value) {
     case QMetaType::Bool:
         out.append(value.toBool());
         return;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        out.append(value.toLongLong());
-        return;
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong u = value.toULongLong();
-        if (u > qulonglong(std::numeric_limits<qint64>::max()))
-            throw ProtocolError(QStringLiteral("the integer %1 is out of the 64-bit signed range").arg(u));
-        out.append(qint64(u));
-        return;
-    }
     case QMetaType::Double:
         out.append(value.toDouble());
         return;
@@ -272,8 +265,10 @@ ColumnList readColumns(CborInput& in) {
             }
         }
         in.leave();
-        if (!hasName || !hasType)
-            in.fail(QStringLiteral("a column description lacks \"%1\"").arg(hasName ? u"type" : u"name"));
+        if (!hasName)
+            in.lacks(u"a column description", "name");
+        if (!hasType)
+            in.lacks(u"a column description", "type");
         columns.append(std::move(column));
     }
     in.leave();

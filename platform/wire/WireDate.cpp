@@ -1,5 +1,7 @@
 #include "WireDate.h"
 
+#include "core/DateText.h"
+
 #include <QHash>
 
 namespace nv::wire {
@@ -34,12 +36,10 @@ void putDigits(char* out, int value, int count) {
     }
 }
 
-// "YYYY-MM-DD" at the start of `text`, with a valid calendar date.
+// "YYYY-MM-DD" at the start of `text`, with a valid calendar date: the stored date form, which
+// the wire form shares.
 bool hasDate(QByteArrayView text) {
-    return digitsAt(text, 0, 4) && text.size() >= 10 && text[4] == '-' && digitsAt(text, 5, 2) &&
-           text[7] == '-' && digitsAt(text, 8, 2) &&
-           QDate::isValid(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2)) &&
-           number(text, 0, 4) >= 1;
+    return text.size() >= 10 && parseDateText(text.first(10)).isValid();
 }
 
 // Digits of a fraction of seconds starting at `pos` (after the '.'); returns their count.

@@ -1,27 +1,23 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "core/Error.h"
 
 namespace nv::wire {
 
 /// Input that does not follow the protocol: an oversized or truncated frame, invalid CBOR, a key
 /// with the wrong type, an unknown request. The side that meets it answers with an error where it
-/// can and closes the connection, because the byte stream can no longer be trusted.
-class ProtocolError : public std::runtime_error {
+/// can and closes the connection, because the byte stream can no longer be trusted. Its code is
+/// errc::protocolError unless a more precise one is given (errc::frameTooLarge).
+class ProtocolError : public Error {
 public:
-    explicit ProtocolError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit ProtocolError(const QString& message, QString code = errc::protocolError)
+        : Error(message, std::move(code)) {}
 };
 
 /// A remote request that failed, as the client sees it: either the server's error answer, whose
-/// text is carried exactly, or a connection that was lost, timed out or never opened.
-class RemoteError : public std::runtime_error {
+/// text and code are carried exactly, or a connection that was lost, timed out or never opened
+/// (no code unless the local check that refused it gives one).
+class RemoteError : public Error {
 public:
     enum class Kind : quint8 {
         Request,    ///< this request failed (the server's error answer, or it could not be sent);
@@ -29,15 +25,13 @@ public:
         Connection, ///< no usable connection; every further request fails until a new connect
     };
 
-    explicit RemoteError(const QString& message, Kind kind = Kind::Request)
-        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
+    explicit RemoteError(const QString& message, Kind kind = Kind::Request, QString code = QString())
+        : Error(message, std::move(code)), m_kind(kind) {}
 
-    const QString& message() const { return m_message; }
     Kind kind() const { return m_kind; }
     bool connectionLost() const { return m_kind == Kind::Connection; }
 
 private:
-    QString m_message;
     Kind m_kind;
 };
 

@@ -11,13 +11,15 @@ namespace nv {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
+// The pipe's write end as the signal handler sees it (a plain int is all it may touch); the
+// descriptors themselves are owned by the TerminationSignals object.
+int g_writeEnd = -1;
 
 extern "C" void onTerminationSignal(int signalNumber) {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Async-signal-safe; a full pipe only means a quit is already pending.
-    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &byte, 1);
     errno = saved;
 }
 
@@ -32,9 +34,13 @@ void install(int signalNumber, void (*handler)(int)) {
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("cannot create the signal pipe");
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    m_readEnd.reset(ends[0]);
+    m_writeEnd.reset(ends[1]);
+    g_writeEnd = m_writeEnd.get();
+    m_notifier = new QSocketNotifier(m_readEnd.get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     install(SIGTERM, onTerminationSignal);
     install(SIGINT, onTerminationSignal);
@@ -43,15 +49,13 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 TerminationSignals::~TerminationSignals() {
     install(SIGTERM, SIG_DFL);
     install(SIGINT, SIG_DFL);
-    delete m_notifier;
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    g_writeEnd = -1;
+    delete m_notifier; // before the read end it watches closes with the members
 }
 
 void TerminationSignals::readPipe() {
     unsigned char byte = 0;
-    while (::read(g_pipe[0], &byte, 1) == 1)
+    while (::read(m_readEnd.get(), &byte, 1) == 1)
         emit received(int(byte));
 }
 

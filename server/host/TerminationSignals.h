@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UniqueFd.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -24,6 +26,8 @@ signals:
 private:
     void readPipe();
 
+    UniqueFd m_readEnd;
+    UniqueFd m_writeEnd;
     QSocketNotifier* m_notifier = nullptr;
 };
 

@@ -31,10 +31,10 @@ public:
     FrameChannel(QTcpSocket& socket, qint64 maxFrameSize, int idleTimeoutMs, const std::atomic<bool>& stop);
 
     /// Waits for the next frame. Throws wire::ProtocolError on a frame above the size limit.
-    Read read(QByteArray& payload);
+    [[nodiscard]] Read read(QByteArray& payload);
     /// Sends one frame. False when the connection failed, the client read nothing for longer than the
     /// idle timeout, or the server is stopping.
-    bool send(QByteArrayView payload);
+    [[nodiscard]] bool send(QByteArrayView payload);
     /// Ends the connection after its last answer: stops sending (the client sees the end after the
     /// answer), reads and drops whatever the client still sends until it closes its side or a short
     /// time passes, then closes. Closing with unread input would reset the connection and could make

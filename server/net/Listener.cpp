@@ -2,6 +2,7 @@
 
 #include "RefusedConnection.h"
 #include "Session.h"
+#include "core/Error.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -62,7 +63,8 @@ public:
 void ListenerPrivate::accept(qintptr descriptor) {
     if (active.load() >= settings.maxConnections) {
         refused.removeAll(nullptr);
-        refused.append(new RefusedConnection(descriptor, connectionsFull(), settings.maxFrameSize, q));
+        refused.append(
+            new RefusedConnection(descriptor, connectionsFull(), errc::serverBusy, settings.maxFrameSize, q));
         return;
     }
     const quint64 id = ++nextId;

@@ -1,22 +1,24 @@
 #include "RefusedConnection.h"
 
+#include "core/UniqueFd.h"
 #include "wire/AnswerCodec.h"
 #include "wire/WireError.h"
 
 #include <QTcpSocket>
 #include <QTimer>
-#include <unistd.h>
 
 namespace nv {
 
-RefusedConnection::RefusedConnection(qintptr socketDescriptor, QString message, qint64 maxFrameSize,
-                                     QObject* parent)
-    : QObject(parent), m_socket(new QTcpSocket(this)), m_message(std::move(message)), m_reader(maxFrameSize) {
-    if (!m_socket->setSocketDescriptor(socketDescriptor)) {
-        ::close(int(socketDescriptor));
+RefusedConnection::RefusedConnection(qintptr socketDescriptor, QString message, QString code,
+                                     qint64 maxFrameSize, QObject* parent)
+    : QObject(parent), m_socket(new QTcpSocket(this)), m_message(std::move(message)), m_code(std::move(code)),
+      m_reader(maxFrameSize) {
+    UniqueFd descriptor{int(socketDescriptor)}; // closed on return unless the socket takes it
+    if (!m_socket->setSocketDescriptor(descriptor.get())) {
         deleteLater();
         return;
     }
+    descriptor.handedOver(); // the socket closes it now
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &RefusedConnection::readInput);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -46,7 +48,7 @@ void RefusedConnection::answer() {
     if (m_answered)
         return;
     m_answered = true;
-    m_socket->write(wire::makeFrame(wire::encodeErrorAnswer(m_message)));
+    m_socket->write(wire::makeFrame(wire::encodeErrorAnswer(m_message, m_code)));
     m_socket->disconnectFromHost(); // after the answer has been written
 }
 

@@ -10,7 +10,7 @@ class QTcpSocket;
 namespace nv {
 
 /// A connection the server will not serve (too many connections): waits for the client's first
-/// request (or a short time), answers it with an error carrying `message`, and closes. Runs on the
+/// request (or a short time), answers it with an error carrying `message` and `code`, and closes. Runs on the
 /// listener's thread through its event loop, so a refusal costs no thread; deletes itself when done.
 class RefusedConnection : public QObject {
     Q_OBJECT
@@ -21,7 +21,8 @@ public:
     /// How long the closing connection may take before it is cut.
     static constexpr int kCloseMs = 5000;
 
-    RefusedConnection(qintptr socketDescriptor, QString message, qint64 maxFrameSize, QObject* parent);
+    RefusedConnection(qintptr socketDescriptor, QString message, QString code, qint64 maxFrameSize,
+                      QObject* parent);
 
 private:
     void readInput();
@@ -29,6 +30,7 @@ private:
 
     QTcpSocket* m_socket;
     QString m_message;
+    QString m_code;
     wire::FrameReader m_reader;
     bool m_answered = false;
 };

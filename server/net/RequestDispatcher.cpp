@@ -39,25 +39,30 @@ QString rowTooLarge(qint64 limit) {
 
 } // namespace
 
-QString errorAnswerText(const std::exception_ptr& error) {
+Error errorAnswerFor(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
-    } catch (const EngineError& e) {
-        return e.message();
-    } catch (const wire::RemoteError& e) {
-        return e.message();
-    } catch (const wire::ProtocolError& e) {
-        return e.message();
+    } catch (const Error& e) {
+        return Error(e.message(), e.code());
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("服务器内存不足 (out of memory).");
+        return Error(QStringLiteral("服务器内存不足 (out of memory)."), errc::outOfMemory);
     } catch (const std::exception& e) {
         qWarning("NvServer: request failed unexpectedly: %s", e.what());
-        return internalError();
+        return Error(internalError(), errc::internalError);
     } catch (...) {
         qWarning("NvServer: request failed with an unknown exception");
-        return internalError();
+        return Error(internalError(), errc::internalError);
     }
 }
+
+namespace {
+
+QByteArray errorAnswerPayload(const std::exception_ptr& error) {
+    const Error answer = errorAnswerFor(error);
+    return wire::encodeErrorAnswer(answer.message(), answer.code());
+}
+
+} // namespace
 
 RequestDispatcher::RequestDispatcher(ServerContext& context, qint64 maxFrameSize)
     : m_context(context), m_maxFrameSize(maxFrameSize) {}
@@ -70,20 +75,20 @@ bool RequestDispatcher::handle(QByteArrayView payload, const Send& send) {
         request = wire::decodeRequest(payload);
     } catch (const wire::ProtocolError& error) {
         // The byte stream can no longer be trusted: answer, then close.
-        send(wire::encodeErrorAnswer(error.message()));
+        send(wire::encodeErrorAnswer(error.message(), error.code()));
         return false;
     }
     if (!m_object) {
         if (const auto* helloRequest = std::get_if<wire::HelloRequest>(&request))
             return hello(*helloRequest, send);
-        send(wire::encodeErrorAnswer(helloFirst()));
+        send(wire::encodeErrorAnswer(helloFirst(), errc::helloRequired));
         return false;
     }
     try {
         return dispatch(request, send);
     } catch (...) {
         // Also ends a fetch series that failed after some of its packets went out.
-        return send(wire::encodeErrorAnswer(errorAnswerText(std::current_exception())));
+        return send(errorAnswerPayload(std::current_exception()));
     }
 }
 
@@ -97,7 +102,7 @@ bool RequestDispatcher::hello(const wire::HelloRequest& request, const Send& sen
             answer.session = request.mainSession; // a report object works for its client's main session
     } catch (...) {
         m_object.reset();
-        send(wire::encodeErrorAnswer(errorAnswerText(std::current_exception())));
+        send(errorAnswerPayload(std::current_exception()));
         return false;
     }
     return send(wire::encodeHelloAnswer(answer));
@@ -107,7 +112,9 @@ bool RequestDispatcher::dispatch(const wire::Request& request, const Send& send)
     ServerObject& object = *m_object;
     return std::visit(
         Overloaded{
-            [&](const wire::HelloRequest&) { return send(wire::encodeErrorAnswer(helloTwice())); },
+            [&](const wire::HelloRequest&) {
+                return send(wire::encodeErrorAnswer(helloTwice(), errc::helloRequired));
+            },
             [&](const wire::CallRequest& r) { return send(wire::encodeValueAnswer(object.call(r))); },
             [&](const wire::OpenRequest& r) { return open(r, send); },
             [&](const wire::FetchRequest& r) { return fetch(r, send); },
@@ -138,7 +145,7 @@ QByteArray RequestDispatcher::finishPacket(ProviderCursor& cursor, wire::PacketW
     QByteArray payload = writer.finish(cursor.atEnd());
     if (payload.size() > m_maxFrameSize) {
         m_object->close({provider});
-        throw EngineError(rowTooLarge(m_maxFrameSize));
+        throw EngineError(rowTooLarge(m_maxFrameSize), errc::rowTooLarge);
     }
     return payload;
 }
@@ -156,7 +163,7 @@ bool RequestDispatcher::fetch(const wire::FetchRequest& request, const Send& sen
     for (int sent = 0; sent < request.packets; ++sent) {
         ProviderCursor* cursor = m_object->cursor(request.provider);
         if (!cursor)
-            throw EngineError(msg::closedDataset());
+            throw EngineError(msg::closedDataset(), errc::datasetClosed);
         wire::PacketWriter writer(int(cursor->columns().size()));
         if (!send(finishPacket(*cursor, writer, request.provider, packetRows)))
             return false;

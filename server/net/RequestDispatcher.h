@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Error.h"
 #include "wire/Protocol.h"
 
 #include <QByteArray>
@@ -37,7 +38,7 @@ public:
     /// Decodes one request frame and answers it through `send` (a fetch of several packets sends
     /// several answers). Returns false when the connection must be closed after it: bye, a frame that
     /// is not a valid request, a refused or missing hello, or a failed send.
-    bool handle(QByteArrayView payload, const Send& send);
+    [[nodiscard]] bool handle(QByteArrayView payload, const Send& send);
 
     /// The connection's object, once hello succeeded.
     ServerObject* object() const { return m_object.get(); }
@@ -58,8 +59,8 @@ private:
     QHash<QString, int> m_packetRows; ///< rows per packet of each open query, by lower-case provider name
 };
 
-/// The error text that answers a request which failed with the exception `error`: the message of the
-/// server's own errors as it stands, a general text for anything unexpected.
-QString errorAnswerText(const std::exception_ptr& error);
+/// The error that answers a request which failed with the exception `error`: the server's own errors
+/// with their message and code as they stand, a general text (with its code) for anything unexpected.
+Error errorAnswerFor(const std::exception_ptr& error);
 
 } // namespace nv

@@ -6,13 +6,13 @@
 #include "wire/WireError.h"
 
 #include <QTcpSocket>
-#include <unistd.h>
 
 namespace nv {
 
 Session::Session(ServerContext& context, qintptr socketDescriptor, const ListenerSettings& settings,
                  std::function<void()> ended)
-    : m_context(context), m_descriptor(socketDescriptor), m_settings(settings), m_ended(std::move(ended)) {
+    : m_context(context), m_descriptor(int(socketDescriptor)), m_settings(settings),
+      m_ended(std::move(ended)) {
     setObjectName(QStringLiteral("NvSession"));
 }
 
@@ -26,7 +26,7 @@ void Session::run() {
         serve();
     } catch (...) {
         // serve() answers every failure itself; nothing may escape the thread and end the server.
-        qWarning("NvServer: %s", qPrintable(errorAnswerText(std::current_exception())));
+        qWarning("NvServer: %s", qPrintable(errorAnswerFor(std::current_exception()).message()));
     }
     if (m_ended)
         m_ended();
@@ -34,10 +34,10 @@ void Session::run() {
 
 void Session::serve() {
     QTcpSocket socket;
-    if (!socket.setSocketDescriptor(m_descriptor)) {
-        ::close(int(m_descriptor));
+    UniqueFd descriptor = std::move(m_descriptor); // closed on return unless the socket takes it
+    if (!socket.setSocketDescriptor(descriptor.get()))
         return;
-    }
+    descriptor.handedOver(); // the socket closes it now
     // Requests and answers alternate: small frames must not wait for acknowledgements.
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FrameChannel channel(socket, m_settings.maxFrameSize, m_settings.idleTimeoutMs, m_stop);
@@ -53,8 +53,10 @@ void Session::serve() {
         try {
             status = channel.read(payload);
         } catch (const wire::ProtocolError& error) {
-            // An oversized frame: the rest of the stream cannot be read.
-            channel.send(wire::encodeErrorAnswer(error.message()));
+            // An oversized frame: the rest of the stream cannot be read. The answer is a courtesy: the
+            // connection closes whether or not it gets through.
+            [[maybe_unused]] const bool answered =
+                channel.send(wire::encodeErrorAnswer(error.message(), error.code()));
             channel.closeGracefully();
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Listener.h"
+#include "core/UniqueFd.h"
 
 #include <QThread>
 #include <atomic>
@@ -32,7 +33,7 @@ private:
     void serve();
 
     ServerContext& m_context;
-    qintptr m_descriptor;
+    UniqueFd m_descriptor; ///< until the socket takes it over
     ListenerSettings m_settings;
     std::function<void()> m_ended;
     std::atomic<bool> m_stop{false};

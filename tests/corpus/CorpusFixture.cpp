@@ -1,5 +1,6 @@
 #include "CorpusFixture.h"
 
+#include "engine/SqlIdentifier.h"
 #include "schema/ArchiveSchema.h"
 #include "schema/DataFolder.h"
 #include "schema/TableDef.h"
@@ -27,12 +28,12 @@ void insert(Connection& db, const QString& table, const QStringList& columns, co
     QStringList names;
     QStringList marks;
     for (const QString& column : columns) {
-        names.append(quotedName(column));
+        names.append(quoteIdentifier(column));
         marks.append(QStringLiteral("?"));
     }
     auto statement = db.prepareNative(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            .arg(quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (const QVariantList& row : rows) {
         Q_ASSERT(row.size() == columns.size());
         for (int i = 0; i < row.size(); ++i)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace nv;
 
@@ -283,9 +284,20 @@ void TestAccountStore::removeAndRenameNeedTheExactCode() {
     AccountStore accounts = store();
     accounts.create({{}, QStringLiteral("Case1"), QStringLiteral("大小写"), {}});
     const auto before = files();
-    QVERIFY_THROWS_EXCEPTION(AccountError, accounts.remove(QStringLiteral("CASE1")));
-    QVERIFY_THROWS_EXCEPTION(AccountError, accounts.rename(QStringLiteral("case1"), QStringLiteral("新")));
-    QVERIFY_THROWS_EXCEPTION(AccountError, accounts.remove(QStringLiteral("Unknown")));
+    // Each refusal names the account set as not found, by its code.
+    const std::function<void()> attempts[] = {
+        [&] { accounts.remove(QStringLiteral("CASE1")); },
+        [&] { accounts.rename(QStringLiteral("case1"), QStringLiteral("新")); },
+        [&] { accounts.remove(QStringLiteral("Unknown")); },
+    };
+    for (const auto& attempt : attempts) {
+        try {
+            attempt();
+            QFAIL("an account set that does not exist was changed");
+        } catch (const AccountError& error) {
+            QCOMPARE(error.code(), QString(errc::accountSetNotFound));
+        }
+    }
     QCOMPARE(files(), before);
     QCOMPARE(accounts.list().value(0).accountName, QStringLiteral("大小写"));
 }
@@ -293,7 +305,12 @@ void TestAccountStore::removeAndRenameNeedTheExactCode() {
 void TestAccountStore::renameRefusesEmptyName() {
     AccountStore accounts = store();
     accounts.create({{}, QStringLiteral("R1"), QStringLiteral("原名"), {}});
-    QVERIFY_THROWS_EXCEPTION(AccountError, accounts.rename(QStringLiteral("R1"), QStringLiteral("  ")));
+    try {
+        accounts.rename(QStringLiteral("R1"), QStringLiteral("  "));
+        QFAIL("an empty name was taken");
+    } catch (const AccountError& error) {
+        QVERIFY(error.code().isEmpty()); // the account set exists: not a "not found"
+    }
     QCOMPARE(accounts.list().value(0).accountName, QStringLiteral("原名"));
 }
 

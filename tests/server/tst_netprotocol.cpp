@@ -6,6 +6,7 @@
 #include "server/ServerMessages.h"
 #include "wire/AnswerCodec.h"
 #include "wire/RequestCodec.h"
+#include "wire/WireError.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -66,6 +67,19 @@ QString answerText(const std::optional<QByteArray>& payload) {
     } catch (const wire::ProtocolError& e) {
         return QStringLiteral("unreadable:") + e.message();
     }
+}
+
+/// The code of an error answer; empty for a value, an answer without a code or no answer.
+QString answerCode(const std::optional<QByteArray>& payload) {
+    if (!payload)
+        return QString();
+    try {
+        wire::decodeValueAnswer(*payload);
+    } catch (const wire::RemoteError& e) {
+        return e.code();
+    } catch (const wire::ProtocolError&) {
+    }
+    return QString();
 }
 
 wire::HelloRequest mainHello() {
@@ -142,6 +156,7 @@ private slots:
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("answer"); ///< the start of answerText()
+        QTest::addColumn<QString>("code");   ///< the error answer's code, empty for none
         QTest::addColumn<bool>("closes");
 
         const QByteArray hello = wire::encodeRequest(mainHello());
@@ -162,66 +177,81 @@ private slots:
         beforeLogin.packetRows = -1;
 
         const QString protocolError = QStringLiteral("error:protocol error");
+        const QString malformed(errc::protocolError);
         // Frames that cannot be read: answered with a protocol error, then the connection is closed.
         QTest::newRow("truncated CBOR")
-            << Setup::None << frame(hello.left(hello.size() / 2)) << protocolError << true;
+            << Setup::None << frame(hello.left(hello.size() / 2)) << protocolError << malformed << true;
         QTest::newRow("invalid CBOR")
-            << Setup::Hello << frame(QByteArray("\xff\xfe\xfd", 3)) << protocolError << true;
+            << Setup::Hello << frame(QByteArray("\xff\xfe\xfd", 3)) << protocolError << malformed << true;
         QTest::newRow("trailing bytes")
-            << Setup::Hello << frame(wire::encodeRequest(wire::ByeRequest{}) + '\0') << protocolError << true;
-        QTest::newRow("empty frame") << Setup::Hello << QByteArray(4, '\0') << protocolError << true;
+            << Setup::Hello << frame(wire::encodeRequest(wire::ByeRequest{}) + '\0') << protocolError
+            << malformed << true;
+        QTest::newRow("empty frame") << Setup::Hello << QByteArray(4, '\0') << protocolError << malformed
+                                     << true;
         QTest::newRow("oversized frame") << Setup::Hello
                                          << QByteArray("\x7f\xff\xff\xff"
                                                        "abc",
                                                        7)
-                                         << protocolError << true;
-        QTest::newRow("not a map") << Setup::Hello << frame(QByteArray("\x01", 1)) << protocolError << true;
+                                         << protocolError << QString(errc::frameTooLarge) << true;
+        QTest::newRow("not a map") << Setup::Hello << frame(QByteArray("\x01", 1)) << protocolError
+                                   << malformed << true;
         QTest::newRow("unknown request") << Setup::Hello
                                          << frame(QByteArray("\xa1\x63req\x65"
                                                              "dance"))
-                                         << protocolError << true;
-        QTest::newRow("packet size 0") << Setup::Login << request(noRows) << protocolError << true;
+                                         << protocolError << malformed << true;
+        QTest::newRow("packet size 0")
+            << Setup::Login << request(noRows) << protocolError << malformed << true;
         // The object must be named first, and correctly.
-        QTest::newRow("request before hello") << Setup::None << request(callRequest("GetServerDate"))
-                                              << "error:The first request of a connection" << true;
+        QTest::newRow("request before hello")
+            << Setup::None << request(callRequest("GetServerDate"))
+            << "error:The first request of a connection" << QString(errc::helloRequired) << true;
         QTest::newRow("unknown object")
-            << Setup::None << request(unknownObject) << "error:Unknown server object" << true;
+            << Setup::None << request(unknownObject) << "error:Unknown server object"
+            << QString(errc::unknownName) << true;
         QTest::newRow("GUID of the other object")
-            << Setup::None << request(otherGuid) << "error:Unknown server object" << true;
+            << Setup::None << request(otherGuid) << "error:Unknown server object"
+            << QString(errc::unknownName) << true;
         QTest::newRow("other protocol version")
-            << Setup::None << request(otherVersion) << "error:Unsupported protocol version" << true;
+            << Setup::None << request(otherVersion) << "error:Unsupported protocol version"
+            << QString(errc::unsupportedVersion) << true;
         // Requests the object refuses: an error answer, and the connection goes on.
-        QTest::newRow("second hello")
-            << Setup::Hello << request(mainHello())
-            << "error:The server object of this connection has already been named" << false;
+        QTest::newRow("second hello") << Setup::Hello << request(mainHello())
+                                      << "error:The server object of this connection has already been named"
+                                      << QString(errc::helloRequired) << false;
         QTest::newRow("request before login")
-            << Setup::Account << request(beforeLogin) << "error:" + msg::loginRequired() << false;
-        QTest::newRow("unknown provider") << Setup::Login << request(unknownProvider)
-                                          << "error:" + msg::providerNotFound("pNothing") << false;
+            << Setup::Account << request(beforeLogin) << "error:" + msg::loginRequired()
+            << QString(errc::loginRequired) << false;
+        QTest::newRow("unknown provider")
+            << Setup::Login << request(unknownProvider) << "error:" + msg::providerNotFound("pNothing")
+            << QString(errc::unknownProvider) << false;
         QTest::newRow("unknown operation")
-            << Setup::Login << request(callRequest("Dance")) << "error:Unknown name \"Dance\"" << false;
-        QTest::newRow("fetch without open") << Setup::Login << request(wire::FetchRequest{"pTmpl", 1})
-                                            << "error:" + msg::closedDataset() << false;
-        QTest::newRow("wrong password") << Setup::Account << request(callRequest("Login", {"SYS", "wrong"}))
-                                        << "error:" + msg::wrongPassword() << false;
+            << Setup::Login << request(callRequest("Dance")) << "error:Unknown name \"Dance\""
+            << QString(errc::unknownName) << false;
+        QTest::newRow("fetch without open")
+            << Setup::Login << request(wire::FetchRequest{"pTmpl", 1}) << "error:" + msg::closedDataset()
+            << QString(errc::datasetClosed) << false;
+        QTest::newRow("wrong password")
+            << Setup::Account << request(callRequest("Login", {"SYS", "wrong"}))
+            << "error:" + msg::wrongPassword() << QString(errc::wrongPassword) << false;
         QTest::newRow("unknown user with a quote")
             << Setup::Account << request(callRequest("Login", {"O'Brien", ""}))
-            << "error:" + msg::unknownUserCode() << false;
+            << "error:" + msg::unknownUserCode() << QString(errc::unknownUser) << false;
         QTest::newRow("ConnectAct ../x")
             << Setup::Hello << request(callRequest("ConnectAct", {"", "../x", "", ""})) << "value:-1"
-            << false;
+            << QString() << false;
         QTest::newRow("CreateAccount ../x")
             << Setup::Hello << request(callRequest("CreateAccount", {"../x", "x", ""}))
-            << "error:帐套代码“../x”无效" << false;
+            << "error:帐套代码“../x”无效" << QString() << false;
         QTest::newRow("DeleteAccount ../x")
             << Setup::Hello << request(callRequest("DeleteAccount", {"../x", ""}))
-            << "error:帐套代码“../x”无效" << false;
+            << "error:帐套代码“../x”无效" << QString() << false;
     }
 
     void badInput() {
         QFETCH(Setup, setup);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, answer);
+        QFETCH(QString, code);
         QFETCH(bool, closes);
 
         auto bystander = m_server->loginAsSys(m_code);
@@ -231,8 +261,10 @@ private slots:
             QVERIFY(client.isConnected());
             prepare(client, setup);
             client.send(bytes);
-            const QString text = answerText(client.answer());
+            const std::optional<QByteArray> reply = client.answer();
+            const QString text = answerText(reply);
             QVERIFY2(text.startsWith(answer), qPrintable(text));
+            QCOMPARE(answerCode(reply), code);
             if (closes) {
                 QVERIFY(client.closedByServer());
             } else {
@@ -346,6 +378,7 @@ private slots:
             QFAIL("a connection above the limit was served");
         } catch (const wire::RemoteError& e) {
             QCOMPARE(e.message(), QStringLiteral("服务器连接数已满"));
+            QCOMPARE(e.code(), QString(errc::serverBusy));
         }
         QCOMPARE(first->call(QStringLiteral("GetServerDate")).toString().size(), 10);
         first.reset();

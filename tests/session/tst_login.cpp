@@ -11,6 +11,7 @@
 #include "client/session/windows/Password.h"
 #include "client/session/windows/UserCodeBox.h"
 #include "client/ui/HomePage.h"
+#include "wire/WireError.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,10 +62,13 @@ private slots:
     void loginSucceeds();
     void failuresAreCountedApart_data();
     void failuresAreCountedApart();
+    void failureCodeDecides_data();
+    void failureCodeDecides();
     void codeRememberedOnCancel();
     void passwordChange_data();
     void passwordChange();
     void secondPasswordChange();
+    void passwordChangeCodes();
 
 private:
     std::unique_ptr<TfrmLogin> openLogin(const QString& account = QStringLiteral("T1"));
@@ -313,6 +317,54 @@ void TestLogin::failuresAreCountedApart() {
     QCOMPARE(messages.texts().constLast(), fifthIsCode ? kUnknownCode : kWrongPassword);
 }
 
+void TestLogin::failureCodeDecides_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("errorCode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("codeFailures");
+    QTest::addColumn<int>("passwordFailures");
+    QTest::newRow("unknown user") << "NOBODY"
+                                  << "" << QString(errc::unknownUser) << kUnknownCode << 1 << 0;
+    QTest::newRow("unknown user, another user's password")
+        << "zhangx"
+        << "Secret1" << QString(errc::unknownUser) << kUnknownCode << 1 << 0;
+    QTest::newRow("wrong password") << "ZHANG"
+                                    << "secret1" << QString(errc::wrongPassword) << kWrongPassword << 0 << 1;
+    QTest::newRow("password given where none is set")
+        << "LI"
+        << "x" << QString(errc::wrongPassword) << kWrongPassword << 0 << 1;
+}
+
+// The server names the kind of failure by its code; the dialog shows its own text for it and counts it,
+// exactly as for the texts it used to compare.
+void TestLogin::failureCodeDecides() {
+    QFETCH(QString, code);
+    QFETCH(QString, password);
+    QFETCH(QString, errorCode);
+    QFETCH(QString, message);
+    QFETCH(int, codeFailures);
+    QFETCH(int, passwordFailures);
+    MessageRecorder messages;
+    auto login = openLogin(); // chooses the account set on the connection
+    setCode(*login, code);
+    login->edtPassword->setText(password);
+    click(*login, "btnOk");
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.shown.constFirst().icon, MessageIcon::Error);
+    QCOMPARE(login->codeFailures(), codeFailures);
+    QCOMPARE(login->passwordFailures(), passwordFailures);
+    QVERIFY(login->isVisible());
+    // The same attempt on the same connection, read as the dialog reads it.
+    try {
+        m_data->cn.call(QStringLiteral("Login"), {code, password});
+        QFAIL("the login succeeded");
+    } catch (const wire::RemoteError& error) {
+        QCOMPARE(error.code(), errorCode);
+        QVERIFY(!error.connectionLost());
+    }
+}
+
 void TestLogin::codeRememberedOnCancel() {
     MessageRecorder messages;
     {
@@ -392,6 +444,28 @@ void TestLogin::secondPasswordChange() {
     change(QStringLiteral("Zwei2"), QStringLiteral("Drei3"));
     QCOMPARE(messages.texts(), (QStringList{kChanged, kWrongOld, kChanged}));
     QVERIFY(m_server->passwordIs(QStringLiteral("T1"), QStringLiteral("ZHANG"), QStringLiteral("Drei3")));
+}
+
+// ChangePassword's refusals carry their codes: the dialog warns on errc::wrongOldPassword only.
+void TestLogin::passwordChangeCodes() {
+    auto login = openLogin();
+    auto codeOf = [this](const QString& oldPassword) {
+        try {
+            m_data->cn.call(QStringLiteral("ChangePassword"), {oldPassword, QStringLiteral("Neu2")});
+        } catch (const wire::RemoteError& error) {
+            return error.code();
+        }
+        return QStringLiteral("(changed)");
+    };
+    QCOMPARE(codeOf(QStringLiteral("Secret1")), QString(errc::loginRequired));
+    setCode(*login, QStringLiteral("ZHANG"));
+    login->edtPassword->setText(QStringLiteral("Secret1"));
+    click(*login, "btnOk");
+    QCOMPARE(login->result(), int(QDialog::Accepted));
+    QCOMPARE(codeOf(QStringLiteral("secret1")), QString(errc::wrongOldPassword));
+    QVERIFY(m_server->passwordIs(QStringLiteral("T1"), QStringLiteral("ZHANG"), QStringLiteral("Secret1")));
+    QCOMPARE(codeOf(QStringLiteral("Secret1")), QStringLiteral("(changed)"));
+    QVERIFY(m_server->passwordIs(QStringLiteral("T1"), QStringLiteral("ZHANG"), QStringLiteral("Neu2")));
 }
 
 QTEST_MAIN(TestLogin)

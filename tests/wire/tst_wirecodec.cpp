@@ -6,6 +6,7 @@
 #include "wire/RequestCodec.h"
 #include "wire/WireError.h"
 
+#include <QCborMap>
 #include <QCborStreamWriter>
 #include <QPoint>
 #include <QRandomGenerator>
@@ -209,33 +210,84 @@ private slots:
         QCOMPARE(encodeAnswer(decoded), payload);
     }
 
-    // Whatever answer the client waits for, an error answer raises the server's text unchanged.
+    // Whatever answer the client waits for, an error answer raises the server's text and code unchanged;
+    // an answer without a code (as older servers send) raises an empty one.
     void errorAnswers_data() {
         QTest::addColumn<Answer>("expectedKind");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");
 
         const QString message =
             QStringLiteral("[Microsoft][ODBC] 找不到文件 'D:\\data\\A01\\NvData.mdb'。\r\n第二行");
-        QTest::newRow("hello") << Answer(HelloAnswer{}) << QStringLiteral("Unknown object \"Zorbat.x\"");
-        QTest::newRow("call") << Answer(QVariant()) << message;
-        QTest::newRow("open") << Answer(OpenAnswer{}) << message;
-        QTest::newRow("fetch") << Answer(FetchAnswer{}) << message;
-        QTest::newRow("execute") << Answer(ExecuteResult{}) << QStringLiteral("Not Execute: UPDATE zc_item");
-        QTest::newRow("apply") << Answer(ApplyAnswer{}) << message;
-        QTest::newRow("applyAll") << Answer(ApplyAllAnswer{}) << message;
-        QTest::newRow("close, empty text") << Answer(Done{}) << QString();
+        QTest::newRow("hello") << Answer(HelloAnswer{}) << QStringLiteral("Unknown object \"Zorbat.x\"")
+                               << QString(errc::unknownName);
+        QTest::newRow("call") << Answer(QVariant()) << message << QString();
+        QTest::newRow("call, wrong password")
+            << Answer(QVariant()) << QStringLiteral("无效的密码, 请重新输入!")
+            << QString(errc::wrongPassword);
+        QTest::newRow("open") << Answer(OpenAnswer{}) << message << QString(errc::unknownProvider);
+        QTest::newRow("fetch") << Answer(FetchAnswer{}) << message << QString();
+        QTest::newRow("execute") << Answer(ExecuteResult{}) << QStringLiteral("Not Execute: UPDATE zc_item")
+                                 << QString(errc::statementRefused);
+        QTest::newRow("apply") << Answer(ApplyAnswer{}) << message << QString();
+        QTest::newRow("applyAll") << Answer(ApplyAllAnswer{}) << message << QString(errc::loginRequired);
+        QTest::newRow("close, empty text") << Answer(Done{}) << QString() << QString();
     }
 
     void errorAnswers() {
         QFETCH(Answer, expectedKind);
         QFETCH(QString, message);
+        QFETCH(QString, code);
+        const QByteArray payload = encodeErrorAnswer(message, code);
+        // The code travels only when there is one: a codeless answer is the one older peers know.
+        QCOMPARE(payload.contains("code"), !code.isEmpty());
         try {
-            decodeAnswerLike(expectedKind, encodeErrorAnswer(message));
+            decodeAnswerLike(expectedKind, payload);
             QFAIL("an error answer was taken for a result");
         } catch (const RemoteError& e) {
             QCOMPARE(e.message(), message);
+            QCOMPARE(e.code(), code);
             QVERIFY(!e.connectionLost());
         }
+    }
+
+    // The error answer's keys may come in any order, and keys a later version adds are skipped.
+    void errorAnswerKeysInAnyOrder_data() {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("code");
+
+        auto map = [](const QList<std::pair<QString, QString>>& entries) {
+            QCborMap answer;
+            for (const auto& [key, value] : entries)
+                answer.insert(key, value);
+            return answer.toCborValue().toCbor();
+        };
+        QTest::newRow("code first") << map({{"code", "wrong-password"}, {"error", "x"}})
+                                    << QStringLiteral("wrong-password");
+        QTest::newRow("unknown key between")
+            << map({{"error", "x"}, {"hint", "later"}, {"code", "login-required"}})
+            << QStringLiteral("login-required");
+        QTest::newRow("no code") << map({{"error", "x"}}) << QString();
+    }
+
+    void errorAnswerKeysInAnyOrder() {
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, code);
+        try {
+            decodeDoneAnswer(payload);
+            QFAIL("an error answer was taken for a result");
+        } catch (const RemoteError& e) {
+            QCOMPARE(e.message(), QStringLiteral("x"));
+            QCOMPARE(e.code(), code);
+        }
+    }
+
+    // A code that is not a text is malformed input, not an error answer with a strange code.
+    void errorAnswerCodeMustBeText() {
+        QCborMap answer;
+        answer.insert(QStringLiteral("error"), QStringLiteral("x"));
+        answer.insert(QStringLiteral("code"), 7);
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeDoneAnswer(answer.toCborValue().toCbor()));
     }
 
     void values_data() {

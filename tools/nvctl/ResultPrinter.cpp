@@ -11,7 +11,7 @@ ResultPrinter::ResultPrinter(ResultFormat format, const ColumnList& columns) {
     QVector<bool> rightAligned;
     for (const ColumnInfo& column : columns) {
         headers.append(column.name);
-        rightAligned.append(isNumericColumn(column.type));
+        rightAligned.append(isNumeric(column.type));
     }
     if (format == ResultFormat::Csv)
         writeOutBytes(csvRecord(headers));

@@ -129,17 +129,4 @@ QString resultText(const QVariant& value, FieldType type) {
     }
 }
 
-bool isNumericColumn(FieldType type) {
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::Float:
-    case FieldType::Decimal:
-    case FieldType::AutoNumber:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace nv::nvctl

@@ -28,8 +28,5 @@ QString resultText(const Statement& statement, int column);
 /// resultText(): the same stored value gives the same text either way. `value` must not be deferred.
 QString resultText(const QVariant& value, FieldType type);
 
-/// Whether a column's values are numbers, aligned to the right in a table.
-bool isNumericColumn(FieldType type);
-
 } // namespace nvctl
 } // namespace nv

@@ -28,7 +28,8 @@ namespace nv {
 
 namespace {
 
-/// The server's answers to a wrong code and a wrong password: the dialog shows them and counts them.
+/// The dialog's texts for a wrong code and a wrong password (errc::unknownUser, errc::wrongPassword):
+/// shown and counted apart.
 const QString kUnknownCode = QStringLiteral("无效的用户代码,请重新输入!");
 const QString kWrongPassword = QStringLiteral("无效的密码, 请重新输入!");
 const QString kTitle = QStringLiteral("系统登录");
@@ -171,11 +172,12 @@ void TfrmLogin::btnOkClick() {
         accept();
         return;
     } catch (const wire::RemoteError& error) {
-        if (error.message() == kUnknownCode) {
+        // The server's code says which of the two failures it was; the dialog shows its own text.
+        if (error.hasCode(errc::unknownUser)) {
             showError(this, kUnknownCode, kTitle);
             ++m_codeFailures;
             cbCode->setFocus();
-        } else if (error.message() == kWrongPassword) {
+        } else if (error.hasCode(errc::wrongPassword)) {
             showError(this, kWrongPassword, kTitle);
             ++m_passwordFailures;
             edtPassword->setFocus();

@@ -15,7 +15,7 @@ namespace nv {
 namespace {
 
 const QString kTitle = QStringLiteral("更改密码");
-/// The server's answer to a wrong old password, shown as a warning like the dialog's own check.
+/// Shown as a warning like the dialog's own check when the server answers errc::wrongOldPassword.
 const QString kWrongOldPassword = QStringLiteral("原口令输入错误，不能成功修改！");
 
 QLineEdit* maskedEdit(const char* name, QWidget* parent) {
@@ -61,7 +61,7 @@ void TfrmSysPassword::btnOkClick() {
         WaitCursor wait;
         m_data.cn.call(QStringLiteral("ChangePassword"), {Edit1->text(), Edit2->text()});
     } catch (const wire::RemoteError& error) {
-        if (error.message() == kWrongOldPassword)
+        if (error.hasCode(errc::wrongOldPassword))
             showWarning(this, kWrongOldPassword, kTitle);
         else
             showStandardError(this, error.message());
