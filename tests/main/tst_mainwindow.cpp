@@ -254,11 +254,13 @@ void TestMainWindow::editAndDeleteOnEmptyRegister() {
         }
     });
     watcher.start(20);
+    // Both commands show their windows modally: a window they opened would have been counted and
+    // closed by the watcher before the call returned.
     main->mnuItem_EditClick();
     main->mnuItem_DelClick();
-    QTest::qWait(60);
     QCOMPARE(dialogs, 0);
     QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(m_data->ZC_Item.changeCount(), 0);
 }
 
 void TestMainWindow::deleteAcceptedAndRefused() {

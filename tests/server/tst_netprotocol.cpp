@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 #include <optional>
@@ -327,21 +328,26 @@ private slots:
                                   14)); // 10 of 100 announced bytes
         QVERIFY(halfFrame.closedByServer(5000));
 
-        QTest::qWait(1500);
+        // The silent connection's session ends by itself once it has been idle for the timeout.
+        QTRY_COMPARE_WITH_TIMEOUT(server.activeSessions(), 0, 10000);
         try {
             silent->call(QStringLiteral("GetServerDate"));
             QFAIL("an idle connection was kept open");
         } catch (const wire::RemoteError& e) {
             QVERIFY(e.connectionLost());
         }
-        QTRY_COMPARE(server.activeSessions(), 0);
 
-        // A busy connection is not idle.
+        // A busy connection is not idle. The pauses are the point here: calls a third of the timeout
+        // apart keep the connection open for well over twice the timeout.
         auto busy = server.connect();
+        QElapsedTimer busyFor;
+        busyFor.start();
         for (int i = 0; i < 8; ++i) {
-            QTest::qWait(200);
+            QTest::qWait(settings.idleTimeoutMs / 3);
             QCOMPARE(busy->call(QStringLiteral("GetServerDate")).toString().size(), 10);
         }
+        QVERIFY(busyFor.elapsed() > 2 * settings.idleTimeoutMs);
+        QCOMPARE(server.activeSessions(), 1);
     }
 
     void clientGoneInTheMiddleOfAFrame() {
