@@ -1,73 +1,43 @@
 #include "BenchServer.h"
 
-#include "engine/Engine.h"
 #include "schema/AccountStore.h"
-#include "schema/DataFolder.h"
 #include "schema/DemoData.h"
+#include "wire/RemoteConnection.h"
 
 #include <QElapsedTimer>
 #include <stdexcept>
 
 namespace nv::bench {
 
-BenchServer::BenchServer(int items, quint32 seed) {
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
-    ServerSettings settings;
-    settings.dataDir = m_dir.filePath(QStringLiteral("data"));
-    settings.failedLoginDelayMs = 0;
-    m_context = std::make_unique<ServerContext>(settings);
-    initDataFolder(settings.dataDir, settings.engine);
-    AccountStore store(settings.dataDir, settings.engine);
-    store.create({QString(), account(), QStringLiteral("基准测试"), QStringLiteral("测试单位")});
-    auto database = openDatabase(store.databasePath(account()), settings.engine);
-    QElapsedTimer timer;
-    timer.start();
-    generateDemoData(*database, {items, seed});
-    m_generationMs = double(timer.nsecsElapsed()) / 1e6;
-}
-
-BenchServer::~BenchServer() {
-    if (m_anchor) {
-        onServerThread([&] {
-            delete m_listener;
-            m_listener = nullptr;
-            delete m_anchor;
-        });
-        m_thread.quit();
-        m_thread.wait();
-    }
+BenchServer::BenchServer(int items, quint32 seed, int maxConnections) {
+    test::TestServerSetup setup;
+    setup.accounts = {{account(), QStringLiteral("基准测试"), QStringLiteral("测试单位")}};
+    // The settings as deployed (lock waits, password hashing), only without the failed-login delay.
+    setup.settings = ServerSettings();
+    setup.settings.failedLoginDelayMs = 0;
+    setup.seed = [&](Connection& database) {
+        QElapsedTimer timer;
+        timer.start();
+        generateDemoData(database, {items, seed});
+        m_generationMs = double(timer.nsecsElapsed()) / 1e6;
+    };
+    setup.listener.maxConnections = maxConnections;
+    m_server = std::make_unique<test::TestServer>(setup);
+    if (!m_server->isValid())
+        throw std::runtime_error(m_server->error().toStdString());
 }
 
 QString BenchServer::databasePath() const {
-    return AccountStore(m_context->settings.dataDir, m_context->settings.engine).databasePath(account());
+    return AccountStore(m_server->dataDir(), settings().engine).databasePath(account());
 }
 
-void BenchServer::start(int maxConnections) {
-    m_thread.setObjectName(QStringLiteral("BenchServer"));
-    m_thread.start();
-    m_anchor = new QObject;
-    m_anchor->moveToThread(&m_thread);
-    QString error;
-    onServerThread([&] {
-        ListenerSettings settings;
-        settings.address = QHostAddress::LocalHost;
-        settings.port = 0;
-        settings.maxConnections = maxConnections;
-        m_listener = new Listener(*m_context, settings);
-        try {
-            m_listener->start();
-            m_port = m_listener->serverPort();
-        } catch (const std::exception& failure) {
-            error = QString::fromStdString(failure.what());
-        }
-    });
-    if (m_port == 0)
-        throw std::runtime_error(error.toStdString());
-}
-
-void BenchServer::onServerThread(const std::function<void()>& work) {
-    QMetaObject::invokeMethod(m_anchor, work, Qt::BlockingQueuedConnection);
+void connectAndLogin(wire::RemoteConnection& connection, quint16 port, const QString& account,
+                     int timeoutMs) {
+    connection.setTimeout(timeoutMs);
+    connection.connectTo(QStringLiteral("127.0.0.1"), port, QLatin1String(wire::kMainObjectName),
+                         QLatin1String(wire::kMainObjectGuid), timeoutMs);
+    connection.call(QStringLiteral("ConnectAct"), {QString(), account, QString(), QString()});
+    connection.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
 }
 
 } // namespace nv::bench

@@ -35,10 +35,8 @@ using namespace nv::bench;
 
 namespace {
 
-constexpr quint32 kSeed = 20260630;
 constexpr int kGridRows = 50;
 constexpr int kSortRows = 100000;
-const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
 
 double elapsedMs(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -154,19 +152,14 @@ int main(int argc, char* argv[]) {
     const int runs = settingOf("NV_BENCH_RUNS", 5);
     say(QStringLiteral("Norvik dataset benchmark: %1 items (seed %2), Qt %3, medians of %4 runs")
             .arg(items)
-            .arg(kSeed)
+            .arg(kDemoSeed)
             .arg(QString::fromLatin1(qVersion()))
             .arg(runs));
     try {
-        BenchServer server(items, kSeed);
+        BenchServer server(items, kDemoSeed);
         say(QStringLiteral("demo generation            %1 s").arg(server.generationMs() / 1000.0, 0, 'f', 1));
-        server.start();
         wire::RemoteConnection connection;
-        connection.setTimeout(600000);
-        connection.connectTo(QStringLiteral("127.0.0.1"), server.port(), QLatin1String(wire::kMainObjectName),
-                             QLatin1String(wire::kMainObjectGuid));
-        connection.call(QStringLiteral("ConnectAct"), {QString(), server.account(), QString(), QString()});
-        connection.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+        connectAndLogin(connection, server.port(), server.account(), 600000);
 
         // 1. Open with packets of 50 and show the first 50 rows.
         QVector<double> openTimes;

@@ -8,6 +8,11 @@
 
 namespace nv::bench {
 
+/// The seed of the generated demo register: the same in every benchmark, so that their figures compare.
+inline constexpr quint32 kDemoSeed = 20260630;
+/// The register read by the benchmarks: every item, ordered by category and item number.
+inline const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
+
 /// Prints one line and flushes, so that a long run shows its progress.
 void say(const QString& line);
 /// A positive integer from the environment, or `fallback`.

@@ -27,9 +27,6 @@ using namespace nv::bench;
 
 namespace {
 
-constexpr quint32 kSeed = 20260630;
-const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
-
 struct ReadFigures {
     QVector<double> first;
     QVector<double> last;
@@ -62,7 +59,7 @@ int main(int argc, char* argv[]) {
 
     say(QStringLiteral("Norvik engine benchmark: %1 items (seed %2), SQLite %3, Qt %4")
             .arg(grouped(items))
-            .arg(kSeed)
+            .arg(kDemoSeed)
             .arg(QString::fromLatin1(sqlite3_libversion()), QString::fromLatin1(qVersion())));
     say(QStringLiteral("medians of %1 generation runs and %2 read and translator runs")
             .arg(generationRuns)
@@ -83,7 +80,7 @@ int main(int argc, char* argv[]) {
             auto connection = openDatabase(store.databasePath(code), settings);
             QElapsedTimer timer;
             timer.start();
-            generateDemoData(*connection, {items, kSeed});
+            generateDemoData(*connection, {items, kDemoSeed});
             generation.append(elapsedMs(timer));
             connection.reset();
             if (!previous.isEmpty())

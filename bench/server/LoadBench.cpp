@@ -1,5 +1,6 @@
 #include "LoadBench.h"
 
+#include "BenchServer.h"
 #include "CpuTime.h"
 #include "RemoteReads.h"
 #include "wire/RemoteConnection.h"

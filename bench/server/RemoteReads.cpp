@@ -8,15 +8,6 @@
 
 namespace nv::bench {
 
-void connectAndLogin(wire::RemoteConnection& connection, quint16 port, const QString& account,
-                     int timeoutMs) {
-    connection.setTimeout(timeoutMs);
-    connection.connectTo(QStringLiteral("127.0.0.1"), port, QLatin1String(wire::kMainObjectName),
-                         QLatin1String(wire::kMainObjectGuid), timeoutMs);
-    connection.call(QStringLiteral("ConnectAct"), {QString(), account, QString(), QString()});
-    connection.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
-}
-
 RemoteReadTimes readThroughServer(wire::RemoteConnection& connection, const QString& sql, int packetRows,
                                   int readAhead, qint64 maxRows, qint64 limitMs) {
     RemoteReadTimes times;

@@ -14,10 +14,6 @@ namespace nv::bench {
 /// The provider the benchmark's queries run on (its query text is whatever the client sends).
 inline const QString kBenchProvider = QStringLiteral("pTmp");
 
-/// Connects to the main object on 127.0.0.1:`port`, opens the account set and logs in as SYS.
-/// Throws wire::RemoteError.
-void connectAndLogin(wire::RemoteConnection& connection, quint16 port, const QString& account, int timeoutMs);
-
 /// Times of one full read through the server.
 struct RemoteReadTimes {
     qint64 rows = 0;

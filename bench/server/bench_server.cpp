@@ -52,7 +52,6 @@ using namespace nv::bench;
 
 namespace {
 
-constexpr quint32 kSeed = 20260630;
 constexpr int kPacketRows = 50;
 constexpr int kReadAhead = 8;
 /// More than the largest load run, which the listener must accept at once.
@@ -61,7 +60,6 @@ constexpr int kMaxConnections = 250;
 constexpr int kRequestTimeoutMs = 120000;
 /// A full read stops after this long even when rows remain.
 constexpr qint64 kReadLimitMs = 20 * 60 * 1000;
-const QString kRegisterQuery = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
 
 double ratio(double numerator, double denominator) {
     return denominator > 0 ? numerator / denominator : 0;
@@ -383,15 +381,14 @@ int main(int argc, char* argv[]) {
 
     say(QStringLiteral("Norvik server benchmark: %1 items (seed %2), SQLite %3, Qt %4, %5 cores")
             .arg(grouped(items))
-            .arg(kSeed)
+            .arg(kDemoSeed)
             .arg(QString::fromLatin1(sqlite3_libversion()), QString::fromLatin1(qVersion()))
             .arg(QThread::idealThreadCount()));
     say(QStringLiteral("load average at start %1").arg(loadAverage()));
 
     try {
-        BenchServer server(items, kSeed);
+        BenchServer server(items, kDemoSeed, kMaxConnections);
         say(QStringLiteral("demo generation %1 s").arg(server.generationMs() / 1000.0, 0, 'f', 1));
-        server.start(kMaxConnections);
         wire::RemoteConnection connection;
         connectAndLogin(connection, server.port(), server.account(), kRequestTimeoutMs);
         Bench bench{server, server.databasePath(), connection};

@@ -1,6 +1,7 @@
 // TData and the helpers that talk to a server, against a real server on loopback.
 
-#include "ClientServerFixture.h"
+#include "ClientLogin.h"
+#include "TestServer.h"
 #include "client/data/BillNo.h"
 #include "client/data/CodeLists.h"
 #include "client/data/DataSetEventsSaver.h"
@@ -82,14 +83,14 @@ private slots:
     void fillCodeList();
 
 private:
-    std::unique_ptr<test::ClientServerFixture> m_server;
+    std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<TData> m_data;
     QVector<DialogCall> m_dialogCalls;
     ReconcileAction m_dialogAnswer = ReconcileAction::Cancel;
 };
 
 void TestClientDataServer::initTestCase() {
-    m_server = std::make_unique<test::ClientServerFixture>(seed);
+    m_server = std::make_unique<test::TestServer>(test::TestServerSetup{.seed = seed});
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
 }
 
@@ -105,7 +106,7 @@ void TestClientDataServer::init() {
         return m_dialogAnswer;
     });
     QCOMPARE(TData::instance(), m_data.get());
-    m_server->connect(*m_data);
+    test::connectAsSys(m_data->cn, m_server->port(), QStringLiteral("T1"));
 }
 
 void TestClientDataServer::cleanup() {

@@ -2,7 +2,7 @@
 // fetched while navigating, change sets with a row changed meanwhile by another client, auto-numbers
 // assigned on insert, blob values fetched on read, and two datasets applied in one transaction.
 
-#include "NetServer.h"
+#include "TestServer.h"
 #include "dataset/ClientDataSet.h"
 #include "server/ServerMessages.h"
 
@@ -43,8 +43,7 @@ class TestDataSetServer : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServerFixture> m_fixture;
-    std::unique_ptr<NetServer> m_server;
+    std::unique_ptr<TestServer> m_server;
     QString m_account;
     std::unique_ptr<Connection> m_database; ///< the account's database, read directly to check results
     std::unique_ptr<wire::RemoteConnection> m_connection;
@@ -96,15 +95,13 @@ private:
 
 private slots:
     void initTestCase() {
-        m_fixture = std::make_unique<ServerFixture>();
-        QVERIFY(m_fixture->isValid());
-        m_server = std::make_unique<NetServer>(*m_fixture);
-        QVERIFY2(m_server->isListening(), qPrintable(m_server->startError()));
+        m_server = std::make_unique<TestServer>(TestServerSetup{.accounts = {}});
+        QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     }
 
     void init() {
-        m_account = m_fixture->newAccount();
-        m_database = m_fixture->openAccount(m_account);
+        m_account = m_server->newAccount();
+        m_database = m_server->openAccount(m_account);
         seed();
         m_connection = m_server->loginAsSys(m_account);
     }
@@ -243,15 +240,15 @@ private slots:
 
     void blobFetchedOnRead() {
         auto pictures = dataSet("pYg_Pict");
-        m_fixture->context().log.clear();
+        m_server->context().log.clear();
         pictures->open();
         Field& pict = pictures->fieldByName("pict");
         QCOMPARE(pict.dataType(), FieldType::Blob);
         QVERIFY(!pict.isNull());
         QCOMPARE(pict.displayText(), QStringLiteral("(BLOB)"));
-        QVERIFY(!m_fixture->context().log.text().contains(QLatin1String("\"pict\""))); // not read yet
+        QVERIFY(!m_server->context().log.text().contains(QLatin1String("\"pict\""))); // not read yet
         QCOMPARE(pict.value().toByteArray(), photo());
-        QVERIFY(m_fixture->context().log.text().contains(QLatin1String("\"pict\"")));
+        QVERIFY(m_server->context().log.text().contains(QLatin1String("\"pict\"")));
         pictures->next();
         QVERIFY(pict.isNull());
         QVERIFY(!pict.value().isValid());

@@ -1,8 +1,9 @@
 // The record editors against a real server: the generic editor over a small table of its own (CeTest)
 // and YGLB, the archive editor over the register zc_Item.
 
-#include "ClientServerFixture.h"
+#include "ClientLogin.h"
 #include "DialogDriver.h"
+#include "TestServer.h"
 #include "client/data/Dm.h"
 #include "client/main/ComEdit.h"
 #include "client/main/FileEdit.h"
@@ -106,11 +107,11 @@ void open(QDialog& editor) {
     QVERIFY(QTest::qWaitForWindowActive(&editor));
 }
 
-QVariant dbValue(const ClientServerFixture& server, const QString& sql) {
+QVariant dbValue(const TestServer& server, const QString& sql) {
     return server.openAccount()->queryValue(sql);
 }
 
-qint64 dbCount(const ClientServerFixture& server, const QString& table) {
+qint64 dbCount(const TestServer& server, const QString& table) {
     return dbValue(server, QStringLiteral("select count(*) from ") + table).toLongLong();
 }
 
@@ -160,17 +161,17 @@ private slots:
 private:
     void openCeTest();
 
-    std::unique_ptr<ClientServerFixture> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TData> m_data;
     std::unique_ptr<ClientDataSet> m_ds;
     std::unique_ptr<DataSource> m_source;
 };
 
 void TestComEdit::initTestCase() {
-    m_server = std::make_unique<ClientServerFixture>(seed);
+    m_server = std::make_unique<TestServer>(TestServerSetup{.seed = seed});
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     m_data = std::make_unique<TData>();
-    m_server->connect(*m_data);
+    connectAsSys(m_data->cn, m_server->port(), QStringLiteral("T1"));
 }
 
 void TestComEdit::cleanupTestCase() {

@@ -1,7 +1,8 @@
 // The main window against a real server: function rights on menus, tool bar and context menu, the
 // register statements of the tree clicks, edit and delete on the register, the exit question.
 
-#include "ClientServerFixture.h"
+#include "ClientLogin.h"
+#include "TestServer.h"
 #include "client/data/Dm.h"
 #include "client/main/frmMainUnit.h"
 #include "client/session/SessionInfo.h"
@@ -93,21 +94,21 @@ private slots:
 private:
     std::unique_ptr<TfrmMain> openMain(const QString& userCode, const QString& group);
 
-    std::unique_ptr<ClientServerFixture> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TData> m_data;
     SessionInfo m_session;
 };
 
 void TestMainWindow::initTestCase() {
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
-    m_server = std::make_unique<ClientServerFixture>(seed);
+    m_server = std::make_unique<TestServer>(TestServerSetup{.seed = seed});
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
 }
 
 void TestMainWindow::init() {
     QVERIFY(m_server->waitForNoSessions());
     m_data = std::make_unique<TData>();
-    m_server->connect(*m_data);
+    connectAsSys(m_data->cn, m_server->port(), QStringLiteral("T1"));
     m_session = SessionInfo();
     m_session.AccountName = QStringLiteral("测试帐套");
 }
@@ -261,11 +262,13 @@ void TestMainWindow::editAndDeleteOnEmptyRegister() {
         }
     });
     watcher.start(20);
+    // Both commands show their windows modally: a window they opened would have been counted and
+    // closed by the watcher before the call returned.
     main->mnuItem_EditClick();
     main->mnuItem_DelClick();
-    QTest::qWait(60);
     QCOMPARE(dialogs, 0);
     QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(m_data->ZC_Item.changeCount(), 0);
 }
 
 void TestMainWindow::deleteAcceptedAndRefused() {

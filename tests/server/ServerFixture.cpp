@@ -1,39 +1,9 @@
 #include "ServerFixture.h"
 
-#include "schema/AccountStore.h"
-#include "schema/DataFolder.h"
-
-#include <QDir>
-
 namespace nv::test {
 
-ServerFixture::ServerFixture() {
-    ServerSettings settings;
-    settings.dataDir = dataDir();
-    settings.engine.busyTimeoutMs = 5000;
-    settings.failedLoginDelayMs = 0;
-    settings.passwordIterations = 1000;
-    m_context = std::make_unique<ServerContext>(settings);
-    if (!m_dir.isValid())
-        return;
-    initDataFolder(settings.dataDir, settings.engine);
-    m_valid = true;
-}
-
-QString ServerFixture::newAccount() {
-    const QString code = QStringLiteral("T%1").arg(++m_next);
-    AccountStore(m_context->settings.dataDir, m_context->settings.engine)
-        .create({QString(), code, QStringLiteral("测试帐套 ") + code, QStringLiteral("测试单位")});
-    return code;
-}
-
-std::unique_ptr<Connection> ServerFixture::openAccount(const QString& code) const {
-    return openDatabase(QDir(m_context->settings.dataDir).filePath(code + QStringLiteral("/NvData.mdb")),
-                        m_context->settings.engine);
-}
-
 std::unique_ptr<TDatas> ServerFixture::connect(const QString& code) {
-    auto datas = std::make_unique<TDatas>(*m_context);
+    auto datas = std::make_unique<TDatas>(context());
     if (datas->ConnectAct(QString(), code, QString(), QString()) != 0)
         throw EngineError(QStringLiteral("ConnectAct refused %1").arg(code));
     return datas;

@@ -1,45 +1,32 @@
 #pragma once
 
-// A data folder for server-core tests: the system database and the template built by the schema,
-// account sets made by AccountStore, and helpers to talk to a TDatas without sockets.
+// A data folder for server-core tests (the test data folder of tests/support), and helpers to talk to
+// a TDatas without sockets; the request builders serve the socket tests too.
 
+#include "TestServer.h"
 #include "server/Dms.h"
-#include "server/ServerContext.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 namespace nv::test {
 
-class ServerFixture {
+class ServerFixture : public TestDataFolder {
 public:
-    /// Builds the data folder in a temporary directory of its own. Logins are not slowed down and
-    /// password hashes are cheap, so that tests stay quick.
-    ServerFixture();
+    /// Builds the data folder in a temporary directory of its own, without account sets (tests make
+    /// them with newAccount()). Logins are not slowed down and password hashes are cheap, so that tests
+    /// stay quick.
+    ServerFixture() : TestDataFolder({.accounts = {}}) {}
 
-    bool isValid() const { return m_valid; }
-    ServerContext& context() { return *m_context; }
-    QString dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
-
-    /// Creates a new account set (a copy of the template) under a code not used before, and returns it.
-    QString newAccount();
-    /// A direct engine connection to an account set's database, for preparing data and checking results.
-    std::unique_ptr<Connection> openAccount(const QString& code) const;
     /// A main-object instance pointed at an account set.
     std::unique_ptr<TDatas> connect(const QString& code);
     /// A main-object instance pointed at an account set and logged in as SYS (empty password).
     std::unique_ptr<TDatas> loginAsSys(const QString& code);
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ServerContext> m_context;
-    bool m_valid = false;
-    int m_next = 0;
 };
 
 /// A late-bound call by name.
 QVariant call(ServerObject& object, const QString& name, const QVariantList& args = {});
-/// An open request for a provider; without SQL the provider runs its current text.
+/// An open request for a provider; without SQL the provider runs its current text. A negative
+/// `packetRows` asks for every row.
 wire::OpenRequest openRequest(const QString& provider, const std::optional<QString>& sql = std::nullopt,
                               int packetRows = -1);
 wire::ExecuteRequest executeRequest(const QString& provider, const QString& sql);

@@ -2,12 +2,15 @@
 // without harming other connections or any database; frame, idle and connection limits; stopping the
 // listener with clients connected.
 
-#include "NetServer.h"
+#include "ServerFixture.h"
 #include "server/ServerMessages.h"
 #include "wire/AnswerCodec.h"
 #include "wire/RequestCodec.h"
 #include "wire/WireError.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 #include <optional>
@@ -55,6 +58,33 @@ private:
     QTcpSocket m_socket;
     wire::FrameReader m_reader;
 };
+
+/// A digest of every table of every database file in the data folder, to show that nothing changed.
+QByteArray databaseFingerprint(TestDataFolder& folder) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList files;
+    QDirIterator it(folder.dataDir(), {QStringLiteral("*.mdb")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    for (const QString& file : std::as_const(files)) {
+        hash.addData(file.toUtf8());
+        auto db = openDatabase(file, folder.context().settings.engine);
+        QStringList tables;
+        auto list = db->prepareNative(
+            QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+        while (list->step())
+            tables.append(list->value(0).toString());
+        for (const QString& table : std::as_const(tables)) {
+            hash.addData(table.toUtf8());
+            auto rows = db->prepareNative(QStringLiteral("select * from \"%1\" order by rowid").arg(table));
+            while (rows->step())
+                for (int i = 0; i < rows->columnCount(); ++i)
+                    hash.addData((rows->value(i).toString() + QLatin1Char('|')).toUtf8());
+        }
+    }
+    return hash.result();
+}
 
 /// An answer as "value:<result>" or "error:<message>", so that a table can name either.
 QString answerText(const std::optional<QByteArray>& payload) {
@@ -112,8 +142,7 @@ class TestNetProtocol : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServerFixture> m_fixture;
-    std::unique_ptr<NetServer> m_server;
+    std::unique_ptr<TestServer> m_server;
     QString m_code;
 
     void prepare(RawClient& client, Setup setup) {
@@ -133,10 +162,10 @@ private:
 
 private slots:
     void initTestCase() {
-        m_fixture = std::make_unique<ServerFixture>();
-        QVERIFY(m_fixture->isValid());
-        m_code = m_fixture->newAccount();
-        auto db = m_fixture->openAccount(m_code);
+        m_server = std::make_unique<TestServer>(TestServerSetup{.accounts = {}});
+        QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
+        m_code = m_server->newAccount();
+        auto db = m_server->openAccount(m_code);
         auto insert =
             db->prepareNative(QStringLiteral("insert into zc_Item (ItemNO, ItemName, BZ) values (?, ?, ?)"));
         for (int i = 1; i <= 120; ++i) {
@@ -146,8 +175,6 @@ private slots:
             insert->bind(3, QStringLiteral("备注备注备注备注"));
             insert->step();
         }
-        m_server = std::make_unique<NetServer>(*m_fixture);
-        QVERIFY2(m_server->isListening(), qPrintable(m_server->startError()));
     }
 
     void cleanupTestCase() { m_server.reset(); }
@@ -255,7 +282,7 @@ private slots:
         QFETCH(bool, closes);
 
         auto bystander = m_server->loginAsSys(m_code);
-        const QByteArray before = databaseFingerprint(*m_fixture);
+        const QByteArray before = databaseFingerprint(*m_server);
         {
             RawClient client(m_server->port());
             QVERIFY(client.isConnected());
@@ -276,8 +303,8 @@ private slots:
         QTRY_COMPARE(m_server->activeSessions(), 1);
         QCOMPARE(bystander->call(QStringLiteral("GetServerDate")).toString().size(), 10);
         auto newcomer = m_server->loginAsSys(m_code);
-        QVERIFY(!newcomer->open(netOpen("pTmp", "select count(*) as n from zc_item")).rows.isEmpty());
-        QCOMPARE(databaseFingerprint(*m_fixture), before);
+        QVERIFY(!newcomer->open(openRequest("pTmp", "select count(*) as n from zc_item")).rows.isEmpty());
+        QCOMPARE(databaseFingerprint(*m_server), before);
         bystander.reset();
         newcomer.reset();
         QTRY_COMPARE(m_server->activeSessions(), 0);
@@ -286,11 +313,11 @@ private slots:
     void packetsStayUnderTheFrameLimit() {
         ListenerSettings settings;
         settings.maxFrameSize = 4096;
-        NetServer server(*m_fixture, settings);
+        ListenerThread server(m_server->context(), settings);
         QVERIFY(server.isListening());
         auto client = server.loginAsSys(m_code);
         client->setMaxFrameSize(4096); // a larger answer would fail the client's read
-        const wire::OpenRequest all = netOpen(
+        const wire::OpenRequest all = openRequest(
             "pTmp", "select ItemNO, ItemName, BZ from zc_item where ItemNO like 'P%' order by ItemNO");
         wire::OpenAnswer answer = client->open(all);
         QVERIFY(!answer.last); // ended early although every row was asked for
@@ -307,7 +334,7 @@ private slots:
         // A single row larger than a frame cannot travel: the request fails, the connection stays.
         try {
             client->open(
-                netOpen("pTmp", "select hex(zeroblob(3000)) as big from zc_item where ItemNO = 'P001'"));
+                openRequest("pTmp", "select hex(zeroblob(3000)) as big from zc_item where ItemNO = 'P001'"));
             QFAIL("a row larger than a frame was sent");
         } catch (const wire::RemoteError& e) {
             QVERIFY2(!e.connectionLost(), qPrintable(e.message()));
@@ -322,7 +349,7 @@ private slots:
     void idleConnectionsAreClosed() {
         ListenerSettings settings;
         settings.idleTimeoutMs = 600;
-        NetServer server(*m_fixture, settings);
+        ListenerThread server(m_server->context(), settings);
         QVERIFY(server.isListening());
 
         auto silent = server.connect();
@@ -333,21 +360,26 @@ private slots:
                                   14)); // 10 of 100 announced bytes
         QVERIFY(halfFrame.closedByServer(5000));
 
-        QTest::qWait(1500);
+        // The silent connection's session ends by itself once it has been idle for the timeout.
+        QTRY_COMPARE_WITH_TIMEOUT(server.activeSessions(), 0, 10000);
         try {
             silent->call(QStringLiteral("GetServerDate"));
             QFAIL("an idle connection was kept open");
         } catch (const wire::RemoteError& e) {
             QVERIFY(e.connectionLost());
         }
-        QTRY_COMPARE(server.activeSessions(), 0);
 
-        // A busy connection is not idle.
+        // A busy connection is not idle. The pauses are the point here: calls a third of the timeout
+        // apart keep the connection open for well over twice the timeout.
         auto busy = server.connect();
+        QElapsedTimer busyFor;
+        busyFor.start();
         for (int i = 0; i < 8; ++i) {
-            QTest::qWait(200);
+            QTest::qWait(settings.idleTimeoutMs / 3);
             QCOMPARE(busy->call(QStringLiteral("GetServerDate")).toString().size(), 10);
         }
+        QVERIFY(busyFor.elapsed() > 2 * settings.idleTimeoutMs);
+        QCOMPARE(server.activeSessions(), 1);
     }
 
     void clientGoneInTheMiddleOfAFrame() {
@@ -364,7 +396,7 @@ private slots:
     void connectionLimit() {
         ListenerSettings settings;
         settings.maxConnections = 2;
-        NetServer server(*m_fixture, settings);
+        ListenerThread server(m_server->context(), settings);
         QVERIFY(server.isListening());
         QVector<int> counts;
         QObject receiver; // on this thread: the counts arrive queued
@@ -393,10 +425,10 @@ private slots:
     }
 
     void stopEndsEverySession() {
-        NetServer server(*m_fixture);
+        ListenerThread server(m_server->context());
         QVERIFY(server.isListening());
         auto reading = server.loginAsSys(m_code);
-        QVERIFY(!reading->open(netOpen("pTmp", "select ItemNO from zc_item", 10)).last);
+        QVERIFY(!reading->open(openRequest("pTmp", "select ItemNO from zc_item", 10)).last);
         auto waiting = server.connect();
         QTRY_COMPARE(server.activeSessions(), 2);
         server.stop();

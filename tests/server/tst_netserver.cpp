@@ -2,7 +2,7 @@
 // thread, the rules of the account connection, providers and change sets as a client on the wire sees
 // them, several clients at once, and durability of acknowledged change sets.
 
-#include "NetServer.h"
+#include "ServerFixture.h"
 #include "server/PasswordHash.h"
 #include "server/ServerMessages.h"
 
@@ -46,8 +46,7 @@ class TestNetServer : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServerFixture> m_fixture;
-    std::unique_ptr<NetServer> m_server;
+    std::unique_ptr<TestServer> m_server;
     QString m_code;                   ///< the account set most tests work on
     std::unique_ptr<Connection> m_db; ///< a direct connection to it, for preparing data and checking
 
@@ -55,15 +54,15 @@ private:
 
     QString m_hashAccount; ///< account set whose users have passwords (made by hashAccount())
 
-    QString log() { return m_fixture->context().log.text(); }
+    QString log() { return m_server->context().log.text(); }
 
     /// An account set whose SYS has the password "pw-1" (set through ChangePassword) and a second
     /// user U2 with a stored hash; made on first use.
     QString hashAccount() {
         if (!m_hashAccount.isEmpty())
             return m_hashAccount;
-        const QString code = m_fixture->newAccount();
-        auto db = m_fixture->openAccount(code);
+        const QString code = m_server->newAccount();
+        auto db = m_server->openAccount(code);
         auto insert = db->prepareNative(QStringLiteral(
             "insert into AppUser (ID, uCode, uName, gName, uPwdHash) values (2, 'U2', '用户二', "
             "'系统管理组', ?)"));
@@ -86,7 +85,7 @@ private:
     }
 
     QString storedHash(const QString& user) {
-        return m_fixture->openAccount(hashAccount())
+        return m_server->openAccount(hashAccount())
             ->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode = '%1'").arg(user))
             .toString();
     }
@@ -108,13 +107,11 @@ private:
 
 private slots:
     void initTestCase() {
-        m_fixture = std::make_unique<ServerFixture>();
-        QVERIFY(m_fixture->isValid());
-        m_code = m_fixture->newAccount();
-        m_db = m_fixture->openAccount(m_code);
+        m_server = std::make_unique<TestServer>(TestServerSetup{.accounts = {}});
+        QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
+        m_code = m_server->newAccount();
+        m_db = m_server->openAccount(m_code);
         addItems(QStringLiteral("P"), 120);
-        m_server = std::make_unique<NetServer>(*m_fixture);
-        QVERIFY2(m_server->isListening(), qPrintable(m_server->startError()));
     }
 
     void cleanupTestCase() {
@@ -156,23 +153,21 @@ private slots:
 
     void connectActTwice() {
         QFETCH(bool, sameCode);
-        const QString other = m_fixture->newAccount();
-        m_fixture->openAccount(other)->execute(
+        const QString other = m_server->newAccount();
+        m_server->openAccount(other)->execute(
             QStringLiteral("insert into zc_Item (ItemNO) values ('OTHER')"));
         auto client = m_server->loginAsSys(m_code);
         const QString count = QStringLiteral("select count(*) as n from zc_item where ItemNO = 'OTHER'");
-        QCOMPARE(client->open(netOpen("pTmp", count)).rows[0][0].toInt(), 0);
+        QCOMPARE(client->open(openRequest("pTmp", count)).rows[0][0].toInt(), 0);
         QTEST(client->call(QStringLiteral("ConnectAct"), {"", sameCode ? m_code : other, "", ""}).toInt(),
               "secondResult");
         // The account database of the first choice stays in use, and so does the login.
-        QCOMPARE(client->open(netOpen("pTmp", count)).rows[0][0].toInt(), 0);
+        QCOMPARE(client->open(openRequest("pTmp", count)).rows[0][0].toInt(), 0);
     }
 
     void getAccounts() {
-        ServerFixture empty;
-        QVERIFY(empty.isValid());
-        NetServer server(empty);
-        QVERIFY(server.isListening());
+        TestServer server({.accounts = {}});
+        QVERIFY2(server.isValid(), qPrintable(server.error()));
         auto client = server.connect();
         QCOMPARE(client->call(QStringLiteral("GetAccounts")).toInt(), -1);
         QCOMPARE(client->call(QStringLiteral("CreateAccount"), {"A1", "总部", "测试单位"}).toInt(), 0);
@@ -187,7 +182,7 @@ private slots:
         addItems(QStringLiteral("E"), 3);
         auto client = m_server->loginAsSys(m_code);
 
-        const wire::OpenAnswer answer = client->open(netOpen(
+        const wire::OpenAnswer answer = client->open(openRequest(
             "pZC_Item", QStringLiteral("select * from zc_item where ItemNO like 'E%' order by ItemNO")));
         QVERIFY(answer.last);
         QCOMPARE(answer.rows.size(), 3);
@@ -214,7 +209,7 @@ private slots:
         QVERIFY(applied.failed.isEmpty());
 
         // Acknowledged means committed: a connection of its own on the file sees every change.
-        auto fresh = m_fixture->openAccount(m_code);
+        auto fresh = m_server->openAccount(m_code);
         QCOMPARE(fresh->queryValue(QStringLiteral("select ItemName from zc_item where ItemNO = 'E100'"))
                      .toString(),
                  QStringLiteral("新档案"));
@@ -228,8 +223,8 @@ private slots:
                  QStringLiteral("已核对"));
 
         // The date travels both ways as a date-time.
-        const wire::OpenAnswer back =
-            client->open(netOpen("pTmp", QStringLiteral("select DjDate from zc_item where ItemNO = 'E100'")));
+        const wire::OpenAnswer back = client->open(
+            openRequest("pTmp", QStringLiteral("select DjDate from zc_item where ItemNO = 'E100'")));
         QCOMPARE(back.columns[0].type, FieldType::DateTime);
         QCOMPARE(back.rows[0][0].toDateTime(), stamp);
     }
@@ -237,8 +232,9 @@ private slots:
     void applyAllAndAutoNumbers() {
         auto client = m_server->loginAsSys(m_code);
         const wire::OpenAnswer lendings =
-            client->open(netOpen("pZC_JieChu", "select * from zc_jc where 1=2"));
-        const wire::OpenAnswer items = client->open(netOpen("pZC_Item", "select * from zc_item where 1=2"));
+            client->open(openRequest("pZC_JieChu", "select * from zc_jc where 1=2"));
+        const wire::OpenAnswer items =
+            client->open(openRequest("pZC_Item", "select * from zc_item where 1=2"));
         wire::ApplyAllRequest request;
         request.sets.append(applyRequest("pZC_JieChu", lendings.columns,
                                          {insertRow(lendings.columns, {{"bh", "AA1"}, {"jcr", "王五"}})})
@@ -303,12 +299,12 @@ private slots:
         auto client = m_server->loginAsSys(m_code);
         const QString sql = QStringLiteral("select * from bm");
         try {
-            client->open(netOpen("pBm", sql));
+            client->open(openRequest("pBm", sql));
             QFAIL("pBm served a text without ParentName");
         } catch (const wire::RemoteError& e) {
             QCOMPARE(e.message(), msg::fieldNotFound(QStringLiteral("ParentName")));
         }
-        QVERIFY(!client->open(netOpen("pTmp", sql)).columns.isEmpty());
+        QVERIFY(!client->open(openRequest("pTmp", sql)).columns.isEmpty());
     }
 
     void rowChangedByAnotherClient_data() {
@@ -331,7 +327,7 @@ private slots:
         addItems(prefix, 2);
         auto mine = m_server->loginAsSys(m_code);
         auto theirs = m_server->loginAsSys(m_code);
-        const wire::OpenAnswer read = mine->open(netOpen(
+        const wire::OpenAnswer read = mine->open(openRequest(
             provider,
             QStringLiteral("select ItemNO, ItemName, BZ from zc_item where ItemNO like '%1%' order by ItemNO")
                 .arg(prefix)));
@@ -360,7 +356,7 @@ private slots:
                                            "insert into zc_Item (ItemNO, ItemName) values ('DUP', '乙');"
                                            "insert into zc_Item (ItemNO, ItemName) values ('DUQ', '丙');"));
         auto client = m_server->loginAsSys(m_code);
-        const wire::OpenAnswer read = client->open(netOpen(
+        const wire::OpenAnswer read = client->open(openRequest(
             "pZC_Item", "select * from zc_item where ItemNO in ('DUP', 'DUQ') order by ItemNO, ItemName"));
         QCOMPARE(read.rows.size(), 3);
         const wire::ApplyAnswer answer =
@@ -382,7 +378,7 @@ private slots:
         auto mine = m_server->loginAsSys(m_code);
         auto theirs = m_server->loginAsSys(m_code);
         const wire::OpenAnswer read = mine->open(
-            netOpen("pZC_JieChu", QStringLiteral("select * from zc_jc where BillNo = %1").arg(billNo)));
+            openRequest("pZC_JieChu", QStringLiteral("select * from zc_jc where BillNo = %1").arg(billNo)));
         QCOMPARE(read.rows.size(), 1);
         theirs->execute(
             {QStringLiteral("pTmp"),
@@ -405,10 +401,11 @@ private slots:
         QFETCH(int, packetRows);
         auto client = m_server->loginAsSys(m_code);
         QVector<int> sizes;
-        const QVector<wire::Row> rows = readAll(
-            *client,
-            netOpen("pTmp", "select ItemNO from zc_item where ItemNO like 'P%' order by ItemNO", packetRows),
-            &sizes);
+        const QVector<wire::Row> rows =
+            readAll(*client,
+                    openRequest("pTmp", "select ItemNO from zc_item where ItemNO like 'P%' order by ItemNO",
+                                packetRows),
+                    &sizes);
         QTEST(sizes, "packets");
         QCOMPARE(rows.size(), 120);
         for (int i = 0; i < rows.size(); ++i)
@@ -425,7 +422,7 @@ private slots:
     void readAheadSendsSeveralPacketsAtOnce() {
         auto client = m_server->loginAsSys(m_code);
         const wire::OpenAnswer first = client->open(
-            netOpen("pTmp", "select ItemNO from zc_item where ItemNO like 'P%' order by ItemNO", 30));
+            openRequest("pTmp", "select ItemNO from zc_item where ItemNO like 'P%' order by ItemNO", 30));
         QCOMPARE(first.rows.size(), 30);
         const wire::FetchAnswer two = client->fetch(QStringLiteral("pTmp"), 2);
         QCOMPARE(two.rows.size(), 60);
@@ -442,7 +439,7 @@ private slots:
 
     void closeEndsTheQuery() {
         auto client = m_server->loginAsSys(m_code);
-        QVERIFY(!client->open(netOpen("pTmp", "select ItemNO from zc_item", 10)).last);
+        QVERIFY(!client->open(openRequest("pTmp", "select ItemNO from zc_item", 10)).last);
         client->close(QStringLiteral("pTmp"));
         try {
             client->fetch(QStringLiteral("pTmp"));
@@ -528,7 +525,7 @@ private slots:
         QFETCH(QString, provider);
         // Each case starts from U2's own hash.
         const QString hashBefore = PasswordHash::make(QStringLiteral("u2"), 1000);
-        auto db = m_fixture->openAccount(hashAccount());
+        auto db = m_server->openAccount(hashAccount());
         auto reset = db->prepareNative(QStringLiteral("update AppUser set uPwdHash = ? where uCode = 'U2'"));
         reset->bind(1, hashBefore);
         reset->step();
@@ -537,7 +534,7 @@ private slots:
         auto client = loginWithPassword();
         QVERIFY(client);
         const wire::OpenAnswer users =
-            client->open(netOpen(provider, QStringLiteral("select * from AppUser order by ID")));
+            client->open(openRequest(provider, QStringLiteral("select * from AppUser order by ID")));
         QCOMPARE(users.rows.size(), 2);
         const QString forged = PasswordHash::make(QStringLiteral("forged"), 1000);
         const QString newName = QStringLiteral("改名") + provider;
@@ -547,7 +544,7 @@ private slots:
              insertRow(users.columns, {{"ID", 30}, {"uCode", provider.left(8)}, {"uPwdHash", forged}})}));
         QVERIFY2(applied.failed.isEmpty(), qPrintable(applied.failed.value(0).message));
         QCOMPARE(storedHash(QStringLiteral("U2")), hashBefore);
-        QCOMPARE(m_fixture->openAccount(hashAccount())
+        QCOMPARE(m_server->openAccount(hashAccount())
                      ->queryValue(QStringLiteral("select uName from AppUser where uCode = 'U2'"))
                      .toString(),
                  newName);
@@ -571,7 +568,7 @@ private slots:
     void hashesAreNoBlobs() {
         auto client = loginWithPassword();
         QVERIFY(client);
-        client->open(netOpen("pAppUser", QStringLiteral("select * from AppUser")));
+        client->open(openRequest("pAppUser", QStringLiteral("select * from AppUser")));
         QVERIFY(client->fetchBlob({QStringLiteral("pAppUser"), QStringLiteral("uPwdHash"), {{"ID", 1}}})
                     .isNull());
         const QString hash = storedHash(QStringLiteral("SYS"));
@@ -594,7 +591,7 @@ private slots:
         insert->step();
         auto client = m_server->loginAsSys(m_code);
         const wire::OpenAnswer answer =
-            client->open(netOpen("pYg_Pict", "select * from yg_pict where ID = 501"));
+            client->open(openRequest("pYg_Pict", "select * from yg_pict where ID = 501"));
         const int pict = column(answer, "pict");
         QCOMPARE(answer.rows[0][pict].metaType(), QMetaType::fromType<wire::DeferredValue>());
         const QVariant fetched = client->fetchBlob(
@@ -605,7 +602,8 @@ private slots:
     void valuesOfEveryColumnType() {
         // Yes/no, decimal, date, float and integers as the wire carries them, straight from storage.
         auto client = m_server->loginAsSys(m_code);
-        const wire::OpenAnswer company = client->open(netOpen("pCompanyInfo", "select * from CompanyInfo"));
+        const wire::OpenAnswer company =
+            client->open(openRequest("pCompanyInfo", "select * from CompanyInfo"));
         QVERIFY(!company.rows.isEmpty());
         for (int i = 0; i < company.columns.size(); ++i) {
             const QVariant v = company.rows[0][i];
@@ -629,7 +627,7 @@ private slots:
             }
         }
         const wire::OpenAnswer mixed =
-            client->open(netOpen("pTmp", "select fTaxRate, fIsAudit, fBeginDate from CompanyInfo"));
+            client->open(openRequest("pTmp", "select fTaxRate, fIsAudit, fBeginDate from CompanyInfo"));
         const wire::ApplyAnswer answer =
             client->apply(applyRequest("pTmp", mixed.columns,
                                        {modifyRow(mixed.columns, mixed.rows[0],
@@ -638,7 +636,7 @@ private slots:
                                                    {"fBeginDate", QDateTime(QDate(2024, 1, 1), QTime())}})}));
         QVERIFY(answer.failed.isEmpty());
         const wire::OpenAnswer again =
-            client->open(netOpen("pTmp", "select fTaxRate, fIsAudit, fBeginDate from CompanyInfo"));
+            client->open(openRequest("pTmp", "select fTaxRate, fIsAudit, fBeginDate from CompanyInfo"));
         // QVariant's == converts between types: compare the types on their own.
         QCOMPARE(again.rows[0][0].typeId(), QMetaType::QString);
         QCOMPARE(again.rows[0][0].toString(), QStringLiteral("17.50"));
@@ -649,14 +647,14 @@ private slots:
 
     void reportObjectFollowsItsMainConnection() {
         auto main = m_server->loginAsSys(m_code);
-        auto report = m_server->connectReport(*main);
+        auto report = m_server->net().connectReport(*main);
         const wire::OpenAnswer answer =
-            report->open(netOpen("pBbPub", "select count(*) as n from zc_item where ItemNO like 'P%'"));
+            report->open(openRequest("pBbPub", "select count(*) as n from zc_item where ItemNO like 'P%'"));
         QCOMPARE(answer.rows[0][0].toInt(), 120);
         main.reset(); // the main connection says bye
         QTRY_COMPARE(m_server->activeSessions(), 1);
         try {
-            report->open(netOpen("pBbPub", "select 1 as n"));
+            report->open(openRequest("pBbPub", "select 1 as n"));
             QFAIL("the report object served after its main connection ended");
         } catch (const wire::RemoteError& e) {
             QVERIFY(!e.connectionLost());
@@ -683,7 +681,7 @@ private slots:
                 const QString sql = QStringLiteral(
                     "select ItemNO, Qty from zc_item where ItemNO in ('K1','K2') order by ItemNO");
                 for (int i = 0; i < 60; ++i) {
-                    const wire::OpenAnswer rows = client->open(netOpen("pZC_Item", sql));
+                    const wire::OpenAnswer rows = client->open(openRequest("pZC_Item", sql));
                     const qint64 k1 = rows.rows[0][1].toLongLong();
                     const qint64 k2 = rows.rows[1][1].toLongLong();
                     const wire::ApplyAnswer answer = client->apply(
@@ -704,7 +702,7 @@ private slots:
             auto reader = m_server->loginAsSys(m_code);
             while (writing || reads < 10) {
                 const wire::OpenAnswer sum = reader->open(
-                    netOpen("pTmp", "select sum(Qty) as total from zc_item where ItemNO in ('K1','K2')"));
+                    openRequest("pTmp", "select sum(Qty) as total from zc_item where ItemNO in ('K1','K2')"));
                 if (sum.rows[0][0].toLongLong() != 1000)
                     note(QStringLiteral("inconsistent sum %1").arg(sum.rows[0][0].toLongLong()));
                 ++reads;
@@ -730,7 +728,7 @@ private slots:
                     auto client = m_server->loginAsSys(m_code);
                     for (int i = 0; i < 150; ++i) {
                         if (text.startsWith(QLatin1String("select")))
-                            client->open(netOpen("pTmp", text));
+                            client->open(openRequest("pTmp", text));
                         else
                             client->execute({QStringLiteral("pTmp"), text, {}});
                     }

@@ -222,11 +222,13 @@ private slots:
         client->call(QStringLiteral("Login"), {"SYS", ""});
         const QString statement = QStringLiteral("update zc_item set BZ = BZ where ItemNO = 'WINDOW'");
         client->execute({QStringLiteral("pTmp"), statement, {}});
-        QTest::qWait(300);
-        QVERIFY(!server.output().contains(statement));
         QCOMPARE(::kill(pid_t(server.process().processId()), SIGTERM), 0);
         QVERIFY(server.process().waitForFinished(15000));
         QCOMPARE(server.process().exitCode(), 0);
+        // Everything the server ever wrote is in now: the ready line, but not the statement.
+        const QString output = server.output();
+        QVERIFY2(output.contains(QStringLiteral("NvServer listening on")), qPrintable(output));
+        QVERIFY2(!output.contains(statement), qPrintable(output));
     }
 };
 

@@ -88,41 +88,66 @@ private slots:
         }
     }
 
-    void rule_data() {
+    // The gate of a database: on an account database the rule decides and the statement log records
+    // what passed (its text as it will run) and what was stopped ("Not Execute: " and the text); on the
+    // system database everything passes and nothing enters the log.
+    void gate_data() {
+        QTest::addColumn<bool>("accountDatabase");
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("update without set") << "UPDATE zc_item" << false;
-        QTest::newRow("lower case") << "update zc_item where ItemNO='1'" << false;
-        QTest::newRow("no blank after update") << "UPDATEzc_item" << false;
-        QTest::newRow("update with set") << "UPDATE zc_item SET BZ='x'" << true;
-        QTest::newRow("set inside another word") << "update zc_item where Offset=1" << true;
-        QTest::newRow("set anywhere, lower case") << "update t sEt a=1" << true;
-        QTest::newRow("leading blank") << " UPDATE zc_item" << true;
-        QTest::newRow("select") << "select * from zc_item" << true;
-        QTest::newRow("shorter than update") << "UPDAT" << true;
-        QTest::newRow("delete") << "delete from zc_item" << true;
+        QTest::addColumn<bool>("admitted");
+
+        // Stopped: starts with UPDATE in any letter case and holds no SET anywhere.
+        QTest::newRow("update without set") << true << "UPDATE zc_item" << false;
+        QTest::newRow("lower case") << true << "update zc_item where ItemNO='1'" << false;
+        QTest::newRow("mixed case") << true << "UpDaTe zc_item where ItemNO='1'" << false;
+        QTest::newRow("no blank after update") << true << "UPDATEzc_item" << false;
+        QTest::newRow("tab after update") << true << "UPDATE\tzc_item" << false;
+        QTest::newRow("only the word") << true << "update" << false;
+        QTest::newRow("chinese after update") << true << "update 档案 where 名称='甲'" << false;
+
+        // Let through.
+        QTest::newRow("update with set") << true << "UPDATE zc_item SET BZ='x'" << true;
+        QTest::newRow("set inside another word") << true << "update zc_item where Offset=1" << true;
+        QTest::newRow("set inside a string") << true << "update zc_item where BZ='reset'" << true;
+        QTest::newRow("set anywhere, lower case") << true << "update t sEt a=1" << true;
+        QTest::newRow("leading blank") << true << " UPDATE zc_item" << true;
+        QTest::newRow("leading line break") << true << "\nUPDATE zc_item" << true;
+        QTest::newRow("shorter than update") << true << "UPDAT" << true;
+        QTest::newRow("select") << true << "select * from zc_item" << true;
+        QTest::newRow("select naming update") << true << "select 'update' from zc_item" << true;
+        QTest::newRow("insert") << true << "insert into zc_item (ItemNO) values ('1')" << true;
+        QTest::newRow("delete") << true << "delete from zc_item" << true;
+        QTest::newRow("empty") << true << "" << true;
+
+        // The system database has no rule and no log.
+        QTest::newRow("system: update without set") << false << "UPDATE Act_NVSys" << true;
+        QTest::newRow("system: select") << false << "select * from Act_NVSys" << true;
     }
 
-    void rule() {
+    void gate() {
+        QFETCH(bool, accountDatabase);
         QFETCH(QString, sql);
-        QFETCH(bool, allowed);
-        QCOMPARE(statementAllowed(sql), allowed);
+        QFETCH(bool, admitted);
+        if (accountDatabase)
+            QCOMPARE(statementAllowed(sql), admitted);
+
         StatementLog log;
-        const StatementGate gate(&log);
+        QStringList announced;
+        log.setListener([&](const QString& entry) { announced.append(entry); });
+        const StatementGate gate(accountDatabase ? &log : nullptr);
         QString error;
         try {
             gate.admit(sql);
         } catch (const EngineError& e) {
             error = e.message();
         }
-        QCOMPARE(error, allowed ? QString() : msg::statementCancelled());
-        QCOMPARE(log.text(),
-                 (allowed ? sql : QStringLiteral("Not Execute: ") + sql) + QStringLiteral("\r\n\r\n"));
-    }
+        QCOMPARE(error, admitted ? QString() : msg::statementCancelled());
 
-    void systemGatePassesEverything() {
-        const StatementGate gate(nullptr);
-        gate.admit(QStringLiteral("UPDATE Act_NVSys")); // no rule on the system database
+        QStringList expected;
+        if (accountDatabase)
+            expected.append(admitted ? sql : QStringLiteral("Not Execute: ") + sql);
+        QCOMPARE(announced, expected);
+        QCOMPARE(log.text(), expected.isEmpty() ? QString() : expected.first() + QStringLiteral("\r\n\r\n"));
     }
 
     void baseTable_data() {

@@ -1,8 +1,8 @@
 // The account-set chooser and manager with their create, rename and delete dialogs, against a real
 // server: what the server holds afterwards, what the user was told, and which windows stayed open.
 
+#include "ClientHome.h"
 #include "DialogDriver.h"
-#include "SessionServer.h"
 #include "client/data/Dm.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/ConnectServer.h"
@@ -84,14 +84,14 @@ private slots:
 private:
     std::unique_ptr<TfrmZTLogin> openChooser();
 
-    std::unique_ptr<SessionServer> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<ClientHome> m_home;
     std::unique_ptr<TData> m_data;
     SessionInfo m_session;
 };
 
 void TestAccountSets::init() {
-    m_server = std::make_unique<SessionServer>();
+    m_server = std::make_unique<TestServer>(TestServerSetup{.accounts = twoAccountSets()});
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     m_home = std::make_unique<ClientHome>();
     m_home->pointAt(*m_server);

@@ -1,7 +1,8 @@
 // The data scope of a logged-in user (TSystemFunctionRight) and the value lists of the drop-down boxes,
 // against a real server: the department tree and the staff live in the account set's database.
 
-#include "SessionServer.h"
+#include "ClientLogin.h"
+#include "TestServer.h"
 #include "client/admin/basedata/GetProjectValueUnit.h"
 #include "client/data/ClientError.h"
 #include "client/data/Dm.h"
@@ -82,26 +83,19 @@ private slots:
     void valueListsWithoutSession();
 
 private:
-    std::unique_ptr<SessionServer> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TData> m_offline; ///< never connected: any query on it fails
     std::unique_ptr<TData> m_data;
 };
 
 void TestDataScope::initTestCase() {
-    m_server = std::make_unique<SessionServer>();
+    m_server = std::make_unique<TestServer>(TestServerSetup{.accounts = twoAccountSets()});
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     seed(*m_server->openAccount(QStringLiteral("T1")));
     // The connected module is created last: it is the process's data module.
     m_offline = std::make_unique<TData>();
     m_data = std::make_unique<TData>();
-    m_data->cn.setHost(QStringLiteral("127.0.0.1"));
-    m_data->cn.setPort(m_server->port());
-    m_data->cn.open();
-    QCOMPARE(
-        m_data->cn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("T1"), QString(), QString()})
-            .toInt(),
-        0);
-    m_data->cn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+    connectAsSys(m_data->cn, m_server->port(), QStringLiteral("T1"));
 }
 
 void TestDataScope::cleanupTestCase() {

@@ -1,8 +1,8 @@
 // The login dialog and the password change against a real server: what the user sees, what the session
 // holds afterwards, the failure counters, Login.ini and the first run.
 
+#include "ClientHome.h"
 #include "DialogDriver.h"
-#include "SessionServer.h"
 #include "client/data/Dm.h"
 #include "client/data/SystemInfo.h"
 #include "client/session/IniFile.h"
@@ -74,7 +74,7 @@ private:
     std::unique_ptr<TfrmLogin> openLogin(const QString& account = QStringLiteral("T1"));
     void loginAs(const QString& code, const QString& password);
 
-    std::unique_ptr<SessionServer> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<ClientHome> m_home;
     std::unique_ptr<TData> m_data;
     SessionInfo m_session;
@@ -88,7 +88,7 @@ void TestLogin::initTestCase() {
 }
 
 void TestLogin::init() {
-    m_server = std::make_unique<SessionServer>();
+    m_server = std::make_unique<TestServer>(TestServerSetup{.accounts = twoAccountSets()});
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     m_server->addUser(QStringLiteral("T1"), 2, QStringLiteral("ZHANG"), QStringLiteral("张三"),
                       QStringLiteral("系统管理组"), QStringLiteral("Secret1"));

@@ -2,8 +2,8 @@
 // splash and About window, and StartApplication from the first window to the login, against a real
 // server in the test process.
 
+#include "ClientHome.h"
 #include "DialogDriver.h"
-#include "SessionServer.h"
 #include "client/app/StartApplication.h"
 #include "client/data/ClientError.h"
 #include "client/data/Dm.h"
@@ -87,17 +87,18 @@ private slots:
     void startUpEndsAfterFifthFailure();
 
 private:
-    std::unique_ptr<SessionServer> m_server;
-    std::unique_ptr<SessionServer> m_refusing;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestServer> m_refusing;
     std::unique_ptr<ScopedHomePageHook> m_noBrowser;
 };
 
 void TestStartup::initTestCase() {
-    m_server = std::make_unique<SessionServer>();
+    m_server = std::make_unique<TestServer>(TestServerSetup{.accounts = twoAccountSets()});
     QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     ListenerSettings full;
     full.maxConnections = 0; // answers every connection with a refusal
-    m_refusing = std::make_unique<SessionServer>(full);
+    m_refusing =
+        std::make_unique<TestServer>(TestServerSetup{.accounts = twoAccountSets(), .listener = full});
     QVERIFY2(m_refusing->isValid(), qPrintable(m_refusing->error()));
     m_noBrowser = std::make_unique<ScopedHomePageHook>([](const QString&) {});
 }

@@ -5,12 +5,14 @@
 #include "engine/Engine.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QTimer>
 #include <memory>
 
 using namespace nv;
@@ -91,18 +93,27 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    /// Waits for the ready line and takes the port from it.
+    /// Waits for the ready line and takes the port from it: looks again whenever the output file
+    /// changes, until the line is there, the server has ended, or 30 s have passed.
     bool waitUntilListening() {
         static const QRegularExpression ready(
             QStringLiteral("NvServer listening on 127\\.0\\.0\\.1:(\\d+), "));
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        QFileSystemWatcher watcher({m_outputFile}); // QProcess made the file when it started the server
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, &QEventLoop::quit);
+        QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&m_process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start(30000);
+        while (timeout.isActive() && m_process.state() != QProcess::NotRunning) {
             const QRegularExpressionMatch match = ready.match(output());
             if (match.hasMatch()) {
                 m_address = QStringLiteral("127.0.0.1:") + match.captured(1);
                 return true;
             }
-            QThread::msleep(50);
+            loop.exec();
         }
         return false;
     }

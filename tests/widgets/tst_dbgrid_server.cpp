@@ -2,8 +2,7 @@
 // received, asks for the next packet when the user scrolls to the end (without moving the current
 // record), and follows the dataset when navigation fetches the rest.
 
-#include "NetServer.h"
-#include "ServerFixture.h"
+#include "TestServer.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "widgets/DBGridEh.h"
@@ -21,21 +20,16 @@ class TestDBGridServer : public QObject {
 
 private slots:
     void scrollingFetchesPackets() {
-        ServerFixture fixture;
-        QVERIFY(fixture.isValid());
-        const QString account = fixture.newAccount();
-        {
-            auto db = fixture.openAccount(account);
-            db->begin();
+        TestServer server({.seed = [](Connection& db) {
+            db.begin();
             for (int i = 1; i <= 180; ++i)
-                db->execute(QStringLiteral("insert into zc_Item (ItemNO, ItemName) values ('N%1', '档案%2')")
-                                .arg(i, 3, 10, QLatin1Char('0'))
-                                .arg(i));
-            db->commit();
-        }
-        NetServer server(fixture);
-        QVERIFY2(server.isListening(), qPrintable(server.startError()));
-        auto connection = server.loginAsSys(account);
+                db.execute(QStringLiteral("insert into zc_Item (ItemNO, ItemName) values ('N%1', '档案%2')")
+                               .arg(i, 3, 10, QLatin1Char('0'))
+                               .arg(i));
+            db.commit();
+        }});
+        QVERIFY2(server.isValid(), qPrintable(server.error()));
+        auto connection = server.loginAsSys(QStringLiteral("T1"));
 
         ClientDataSet items(QStringLiteral("ZC_Item"));
         items.setRemoteServer(connection.get());
