@@ -1,11 +1,11 @@
 // NvClient: the desktop client. It leads the user through the start-up dialogs (server, account set,
 // login) and then runs the main window.
 
+#include "client/app/ClientStyle.h"
+#include "client/app/StartApplication.h"
 #include "client/data/Dm.h"
 #include "client/main/frmMainUnit.h"
-#include "client/app/ClientStyle.h"
 #include "client/session/SessionInfo.h"
-#include "client/app/StartApplication.h"
 
 #include <QApplication>
 #include <QFont>
@@ -29,6 +29,8 @@ int main(int argc, char* argv[]) {
 
     nv::SessionInfo& session = nv::sessionInfo();
     session.HomePage = nv::defaultHomePage();
+    // Message boxes before the main window carry the product's title, not the program file's name.
+    QApplication::setApplicationDisplayName(session.ProductTitle + session.ProductVersion);
 
     const std::unique_ptr<nv::TData> data = nv::StartApplication(session);
     if (!data)

@@ -1,13 +1,12 @@
 #include "MainMenu.h"
 
-#include "frmMainUnit.h"
-
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Password.h"
 #include "client/session/windows/Start.h"
 #include "client/session/windows/ZTManager.h"
 #include "client/ui/HomePage.h"
 #include "client/ui/ShowModalForm.h"
+#include "frmMainUnit.h"
 
 #include <QApplication>
 
@@ -66,7 +65,7 @@ void openAccountSets(TfrmMain& main) {
 }
 
 void openHomePageOf(TfrmMain& main) {
-    openHomePage(main.session().HomePage);
+    openHomePage(main.session().HomePage, &main);
 }
 
 } // namespace
@@ -87,7 +86,8 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         subMenu(kFile, "mnuDataIn", "Excel数据导入", false),
         inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", nullptr)),
         separator(kFile),
-        hidden(entry(kFile, "mnuBase", "基础资料", nullptr, {"x-office-address-book", S::SP_FileDialogListView})),
+        hidden(entry(kFile, "mnuBase", "基础资料", nullptr,
+                     {"x-office-address-book", S::SP_FileDialogListView})),
         entry(kFile, "mnuBm", "档案类别资料", nullptr),
         hidden(entry(kFile, "mnuYg", "人员资料", nullptr)),
         entry(kFile, "mnuUser", "用户管理", nullptr),
@@ -115,7 +115,8 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         entry(kItems, "mnuItem_Excel", "数据导出", [](TfrmMain& m) { m.mnuItem_ExcelClick(); },
               {"document-save-as", S::SP_DialogSaveButton}),
         entry(kStatistics, "mnuTjfx", "资产统计分析", nullptr),
-        entry(kView, "menuWindow_ItemType", "显示全部档案类别树", [](TfrmMain& m) { m.menuWindow_ItemTypeClick(); }),
+        entry(kView, "menuWindow_ItemType", "显示全部档案类别树",
+              [](TfrmMain& m) { m.menuWindow_ItemTypeClick(); }),
         entry(kHelp, "menuHelp_www", "访问主页", openHomePageOf, {"help-browser", S::SP_DialogHelpButton}),
         separator(kHelp),
         entry(kHelp, "menuHelp_About", "关于", [](TfrmMain& m) { ShowAboutBox(&m); },

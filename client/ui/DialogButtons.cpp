@@ -9,12 +9,13 @@
 
 namespace nv {
 
-DialogButtons layOutSmallDialog(QDialog* dialog, QLayout* content, const ButtonText& ok, const ButtonText& cancel) {
+DialogButtons layOutSmallDialog(QDialog* dialog, QLayout* content, const ButtonText& ok,
+                                const ButtonText& cancel) {
     DialogButtons buttons{new QPushButton(ok.caption, dialog), new QPushButton(cancel.caption, dialog)};
     buttons.ok->setObjectName(QLatin1String(ok.objectName));
     buttons.ok->setDefault(true);
     buttons.cancel->setObjectName(QLatin1String(cancel.objectName));
-    buttons.cancel->setAutoDefault(false);
+    // Cancel stays an auto-default button: Enter while it has the focus presses Cancel, not OK.
     QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     auto* row = new QHBoxLayout;

@@ -28,7 +28,7 @@ QString helloTwice() {
 }
 
 QString internalError() {
-    return QStringLiteral("服务器内部错误 (internal server error).");
+    return QStringLiteral("服务器内部错误。");
 }
 
 QString rowTooLarge(qint64 limit) {
@@ -49,7 +49,7 @@ QString errorAnswerText(const std::exception_ptr& error) {
     } catch (const wire::ProtocolError& e) {
         return e.message();
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("服务器内存不足 (out of memory).");
+        return QStringLiteral("服务器内存不足。");
     } catch (const std::exception& e) {
         qWarning("NvServer: request failed unexpectedly: %s", e.what());
         return internalError();

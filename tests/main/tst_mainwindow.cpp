@@ -5,14 +5,17 @@
 #include "client/data/Dm.h"
 #include "client/main/frmMainUnit.h"
 #include "client/session/SessionInfo.h"
+#include "client/ui/FetchToEnd.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 #include "widgets/stDBTree.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -23,18 +26,21 @@ using namespace nv::test;
 namespace {
 
 const QStringList kGoverned = {
-    QStringLiteral("mnuDataIn"),    QStringLiteral("mnuBase"),      QStringLiteral("mnuBm"),
-    QStringLiteral("mnuYg"),        QStringLiteral("mnuUser"),      QStringLiteral("mnuSystemSet"),
-    QStringLiteral("mnuAcount"),    QStringLiteral("mnuPopedom"),   QStringLiteral("mnuItem_New"),
-    QStringLiteral("mnuItem_Edit"), QStringLiteral("mnuItem_Del"),  QStringLiteral("mnuItem_Jc"),
+    QStringLiteral("mnuDataIn"),    QStringLiteral("mnuBase"),       QStringLiteral("mnuBm"),
+    QStringLiteral("mnuYg"),        QStringLiteral("mnuUser"),       QStringLiteral("mnuSystemSet"),
+    QStringLiteral("mnuAcount"),    QStringLiteral("mnuPopedom"),    QStringLiteral("mnuItem_New"),
+    QStringLiteral("mnuItem_Edit"), QStringLiteral("mnuItem_Del"),   QStringLiteral("mnuItem_Jc"),
     QStringLiteral("mnuItem_Gh"),   QStringLiteral("mnuItem_Excel"), QStringLiteral("mnuTjfx"),
 };
 
 /// Tool buttons that mirror a governed menu entry.
 const QList<QPair<QString, QString>> kMirrored = {
-    {QStringLiteral("btnBase"), QStringLiteral("mnuBase")},     {QStringLiteral("btnNew"), QStringLiteral("mnuItem_New")},
-    {QStringLiteral("btnEdit"), QStringLiteral("mnuItem_Edit")}, {QStringLiteral("btnDel"), QStringLiteral("mnuItem_Del")},
-    {QStringLiteral("btnJieChu"), QStringLiteral("mnuItem_Jc")}, {QStringLiteral("btnGh"), QStringLiteral("mnuItem_Gh")},
+    {QStringLiteral("btnBase"), QStringLiteral("mnuBase")},
+    {QStringLiteral("btnNew"), QStringLiteral("mnuItem_New")},
+    {QStringLiteral("btnEdit"), QStringLiteral("mnuItem_Edit")},
+    {QStringLiteral("btnDel"), QStringLiteral("mnuItem_Del")},
+    {QStringLiteral("btnJieChu"), QStringLiteral("mnuItem_Jc")},
+    {QStringLiteral("btnGh"), QStringLiteral("mnuItem_Gh")},
     {QStringLiteral("btnExcel"), QStringLiteral("mnuItem_Excel")},
 };
 
@@ -51,8 +57,9 @@ void seed(Connection& c) {
     c.execute(QStringLiteral("insert into AppUserGroup (gName) values ('无权组'), ('录入组')"));
     c.execute(QStringLiteral("insert into AppUser (ID, uCode, uName, gName, uPwdHash) values "
                              "(101, 'U1', '张三', '无权组', ''), (102, 'U2', '李四', '录入组', '')"));
-    c.execute(QStringLiteral("insert into Sys_GroupFuncRight (UserGroupNo, ObjectName) values "
-                             "('录入组', 'mnuItem_New'), ('录入组', 'MNUITEM_EDIT'), ('录入组', 'mnuitem_del')"));
+    c.execute(
+        QStringLiteral("insert into Sys_GroupFuncRight (UserGroupNo, ObjectName) values "
+                       "('录入组', 'mnuItem_New'), ('录入组', 'MNUITEM_EDIT'), ('录入组', 'mnuitem_del')"));
 }
 
 /// Answers every message box with `answer` and records it.
@@ -78,6 +85,8 @@ private slots:
     void rights();
     void titleAndStatusBar();
     void firstLoadAndTreeClicks();
+    void titleClickSortsOnServer();
+    void ctrlEndFetchesToTheLastRow();
     void editAndDeleteOnEmptyRegister();
     void deleteAcceptedAndRefused();
     void unavailableCommandSaysSo();
@@ -126,11 +135,15 @@ void TestMainWindow::rights_data() {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QStringList>("enabled");
 
-    QTest::newRow("SYS holds every right") << "SYS" << "" << kGoverned;
-    QTest::newRow("sys in lower case counts as SYS") << "sys" << "" << kGoverned;
-    QTest::newRow("group without rights") << "U1" << "无权组" << QStringList();
+    QTest::newRow("SYS holds every right") << "SYS"
+                                           << "" << kGoverned;
+    QTest::newRow("sys in lower case counts as SYS") << "sys"
+                                                     << "" << kGoverned;
+    QTest::newRow("group without rights") << "U1"
+                                          << "无权组" << QStringList();
     // MNUITEM_EDIT and mnuitem_del differ only in letter case: they enable nothing.
-    QTest::newRow("rights compared case-sensitively") << "U2" << "录入组" << QStringList{"mnuItem_New"};
+    QTest::newRow("rights compared case-sensitively") << "U2"
+                                                      << "录入组" << QStringList{"mnuItem_New"};
 }
 
 void TestMainWindow::rights() {
@@ -240,6 +253,88 @@ void TestMainWindow::firstLoadAndTreeClicks() {
     QCOMPARE(items.recordCount(), 3);
 }
 
+namespace {
+
+void clickTitle(DBGridEh& grid, int column) {
+    QHeaderView* header = grid.view()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+QString currentNumber(ClientDataSet& items) {
+    return items.fieldByName(QStringLiteral("ItemNO")).asString();
+}
+
+} // namespace
+
+void TestMainWindow::titleClickSortsOnServer() {
+    // Two rows a packet: the current item is found again beyond the first packet.
+    m_data->ZC_Item.setPacketRecords(2);
+    const auto main = openMain(QStringLiteral("SYS"), QString());
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    ClientDataSet& items = m_data->ZC_Item;
+    DBGridEh& grid = *main->DBGridEhMain;
+    QVERIFY(items.locate(QStringLiteral("ItemNO"), {QStringLiteral("A003")}));
+
+    clickTitle(grid, 2); // 档案名称
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item order by ItemName,ItemNO"));
+    QCOMPARE(grid.sortMark(2), SortMark::Ascending);
+    QCOMPARE(currentNumber(items), QStringLiteral("A003"));
+    QCOMPARE(grid.view()->currentIndex().row(), items.recNo() - 1);
+    QStringList names;
+    for (items.first(); !items.eof(); items.next())
+        names.append(items.fieldByName(QStringLiteral("ItemName")).asString());
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(names, sorted);
+
+    QVERIFY(items.locate(QStringLiteral("ItemNO"), {QStringLiteral("A001")}));
+    clickTitle(grid, 2);
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item order by ItemName desc,ItemNO desc"));
+    QCOMPARE(grid.sortMark(2), SortMark::Descending);
+    QCOMPARE(currentNumber(items), QStringLiteral("A001"));
+
+    clickTitle(grid, 3); // 档案日期: ascending again, the name loses its mark
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item order by DjDate,ItemNO"));
+    QCOMPARE(grid.sortMark(2), SortMark::None);
+    QCOMPARE(grid.sortMark(3), SortMark::Ascending);
+
+    // The tree keeps its selection and takes the chosen order.
+    main->stDBTree1->setCurrentItem(main->stDBTree1->RootNode());
+    main->stDBTree1Click();
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item   order by DjDate,ItemNO"));
+    QCOMPARE(items.recordCount(), 2); // fetched as the grid needs: one packet
+}
+
+void TestMainWindow::ctrlEndFetchesToTheLastRow() {
+    m_data->ZC_Item.setPacketRecords(2);
+    setFetchProgressDelay(0);
+    const auto main = openMain(QStringLiteral("SYS"), QString());
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    ClientDataSet& items = m_data->ZC_Item;
+    QVERIFY(!items.allFetched());
+    QTableView* view = main->DBGridEhMain->view();
+    bool progressSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&progressSeen] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("FetchProgress") && widget->isVisible())
+                progressSeen = true;
+    });
+    watch.start(0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    setFetchProgressDelay(1000);
+    QVERIFY(items.allFetched());
+    QCOMPARE(items.recordCount(), 6);
+    QCOMPARE(view->model()->rowCount(), 6);
+    QCOMPARE(view->currentIndex().row(), 5);
+    QCOMPARE(items.recNo(), 6);
+    QVERIFY(progressSeen); // with no delay the progress window shows at once
+}
+
 void TestMainWindow::editAndDeleteOnEmptyRegister() {
     const auto main = openMain(QStringLiteral("SYS"), QString());
     main->LoadRegister(QStringLiteral("select * from zc_Item where ItemNO = 'none'"));
@@ -281,7 +376,10 @@ void TestMainWindow::deleteAcceptedAndRefused() {
     boxes.answer = MessageResult::Yes;
     main->mnuItem_DelClick();
     QCOMPARE(items.recordCount(), 5);
-    QCOMPARE(m_server->openAccount()->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='A003'")).toInt(), 0);
+    QCOMPARE(m_server->openAccount()
+                 ->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='A003'"))
+                 .toInt(),
+             0);
 
     // Two rows share the number that locates them: the server refuses, and the row comes back.
     QVERIFY(items.locate(QStringLiteral("ItemNO"), {QStringLiteral("DUP")}));
@@ -290,7 +388,10 @@ void TestMainWindow::deleteAcceptedAndRefused() {
     QCOMPARE(items.recordCount(), 5);
     QCOMPARE(items.changeCount(), 0);
     QVERIFY(items.locate(QStringLiteral("ItemName"), {QStringLiteral("重复一")}));
-    QCOMPARE(m_server->openAccount()->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='DUP'")).toInt(), 2);
+    QCOMPARE(m_server->openAccount()
+                 ->queryValue(QStringLiteral("select count(*) from zc_Item where ItemNO='DUP'"))
+                 .toInt(),
+             2);
 }
 
 void TestMainWindow::unavailableCommandSaysSo() {
@@ -369,8 +470,8 @@ void TestMainWindow::refreshRebuildsTree() {
     QTreeWidgetItem* root = main->stDBTree1->RootNode();
     QCOMPARE(root->childCount(), 2);
     // Another user adds a category; the refresh button shows it.
-    m_server->openAccount()->execute(
-        QStringLiteral("insert into Pub_ItemType (ItemType, TypeName, ParentCode) values (3, '声像档案', null)"));
+    m_server->openAccount()->execute(QStringLiteral(
+        "insert into Pub_ItemType (ItemType, TypeName, ParentCode) values (3, '声像档案', null)"));
     main->SpeedButtonRefreshTree->click();
     root = main->stDBTree1->RootNode();
     QVERIFY(root);

@@ -1,16 +1,16 @@
 #include "Login.h"
-#include "client/ui/WindowPlacement.h"
 
-#include "client/ui/EnterMovesFocus.h"
-#include "client/ui/HomePage.h"
-#include "client/session/LoginIni.h"
-#include "client/session/SessionInfo.h"
 #include "SessionPictures.h"
 #include "Start.h"
 #include "UserCodeBox.h"
 #include "client/data/ClientError.h"
 #include "client/data/Dm.h"
 #include "client/data/SystemInfo.h"
+#include "client/session/LoginIni.h"
+#include "client/session/SessionInfo.h"
+#include "client/ui/EnterMovesFocus.h"
+#include "client/ui/HomePage.h"
+#include "client/ui/WindowPlacement.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
 #include "wire/WireError.h"
@@ -77,6 +77,7 @@ TfrmLogin::TfrmLogin(TData& data, SessionInfo& session, QWidget* parent)
     btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setEnabled(false); // until the dialog has been shown
+    btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
@@ -145,7 +146,7 @@ void TfrmLogin::FormShow() {
         // The first run on this computer (no settings folder yet) opens the user manual.
         const QString systemFolder = systemFolderPath();
         if (!QFileInfo::exists(systemFolder)) {
-            openHomePage(m_session.HomePage);
+            openHomePage(m_session.HomePage, this);
             QDir().mkpath(systemFolder);
         }
         m_session.ComputerName = GetComputerName();

@@ -2,10 +2,10 @@
 
 #include "EditZTUnit.h"
 #include "NewZTUnit.h"
-#include "client/session/SessionInfo.h"
 #include "SessionPictures.h"
 #include "ZTSysPassword.h"
 #include "client/data/Dm.h"
+#include "client/session/SessionInfo.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
@@ -35,6 +35,14 @@ FieldDef textField(const char* name, const QString& label, bool visible) {
     def.displayLabel = label;
     def.visible = visible;
     return def;
+}
+
+/// "heading！" over the server's text, unless the text begins with the heading's phrase itself (the
+/// server's "删除帐套出错，帐套正在使用！"): then the text alone, so that nothing is said twice.
+QString failureText(const QString& heading, const QString& message) {
+    if (message.startsWith(heading))
+        return message;
+    return heading + QStringLiteral("！\n") + message;
 }
 
 } // namespace
@@ -199,7 +207,7 @@ void TZTListForm::MenuNewClick() {
         WaitCursor wait;
         m_data.cn.call(QStringLiteral("CreateAccount"), {code, name, company});
     } catch (const wire::RemoteError& error) {
-        showPlain(this, QStringLiteral("新建帐套出错！\n") + error.message());
+        showPlain(this, failureText(QStringLiteral("新建帐套出错"), error.message()));
         reopen();
         return;
     }
@@ -223,7 +231,7 @@ void TZTListForm::MenuDeleteClick() {
         WaitCursor wait;
         m_data.cn.call(QStringLiteral("DeleteAccount"), {code, ask.password()});
     } catch (const wire::RemoteError& error) {
-        showPlain(this, QStringLiteral("删除帐套出错！\n") + error.message());
+        showPlain(this, failureText(QStringLiteral("删除帐套出错"), error.message()));
         return;
     }
     reopen();
