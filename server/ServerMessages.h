@@ -27,10 +27,7 @@ inline QString providerNotFound(const QString& name) {
     return QStringLiteral("Provider \"%1\" not found.").arg(name);
 }
 inline QString providerUnavailable(const QString& name) {
-    return QStringLiteral(
-               "Provider \"%1\" is not available in this system: it serves a module that the archive "
-               "system does not contain (数据提供者 %1 在本系统中不可用).")
-        .arg(name);
+    return QStringLiteral("数据提供者“%1”在本系统中不可用：它所属的功能模块不在本系统中。").arg(name);
 }
 inline QString componentNotFound(const QString& name) {
     return QStringLiteral("Component \"%1\" not found.").arg(name);
@@ -49,14 +46,14 @@ inline QString moreThanOneRecord() {
 }
 /// A row that was written but rolled back because more rows failed than the client allowed.
 inline QString notApplied() {
-    return QStringLiteral("Not applied: too many rows of this change set failed (本批修改出错过多，未保存).");
+    return QStringLiteral("本批修改出错过多，未保存。");
 }
 
 // ---- Login ---------------------------------------------------------------------------------------
 
 /// Any request but those allowed before login, before a successful login.
 inline QString loginRequired() {
-    return QStringLiteral("请先登录 (login required).");
+    return QStringLiteral("请先登录。");
 }
 /// The login dialog's own texts, so that the client can show them as they stand and count the two
 /// kinds of failure apart.
@@ -71,7 +68,7 @@ inline QString wrongOldPassword() {
     return QStringLiteral("原口令输入错误，不能成功修改！");
 }
 inline QString noAccountSetChosen() {
-    return QStringLiteral("No account set has been chosen (ConnectAct) on this connection (未选择帐套).");
+    return QStringLiteral("未选择帐套，请先选择帐套。");
 }
 
 // ---- Account sets --------------------------------------------------------------------------------
@@ -80,27 +77,22 @@ inline QString accountInUse() {
     return QStringLiteral("删除帐套出错，帐套正在使用！");
 }
 inline QString wrongSysPassword() {
-    return QStringLiteral("帐套的SYS用户密码错误，不能删除帐套 (wrong SYS password).");
+    return QStringLiteral("帐套的SYS用户密码错误，不能删除帐套。");
 }
 inline QString noSysUser() {
-    return QStringLiteral("帐套中没有SYS用户，无法核对密码，不能删除帐套 (the account set has no SYS user).");
+    return QStringLiteral("帐套中没有SYS用户，无法核对密码，不能删除帐套。");
 }
 inline QString accountNameEmpty() {
     return QStringLiteral("帐套名称不能为空");
 }
 inline QString accountListRenameOnly() {
-    return QStringLiteral(
-        "帐套列表只能修改帐套名称；新建和删除帐套请使用帐套管理 (account sets are created and "
-        "deleted by CreateAccount and DeleteAccount; through dspAccounts only AccountName "
-        "may change).");
+    return QStringLiteral("帐套列表只能修改帐套名称；新建和删除帐套请使用帐套管理。");
 }
 
 // ---- Report object -------------------------------------------------------------------------------
 
 inline QString noMainSession() {
-    return QStringLiteral(
-        "The report object has no main connection of the same client: connect the main object "
-        "first and pass its session token (报表对象找不到同一客户端的主连接).");
+    return QStringLiteral("报表对象找不到同一客户端的主连接，请先连接主对象。");
 }
 
 } // namespace nv::msg

@@ -29,6 +29,8 @@ int main(int argc, char* argv[]) {
 
     nv::SessionInfo& session = nv::sessionInfo();
     session.HomePage = nv::defaultHomePage();
+    // Message boxes before the main window carry the product's title, not the program file's name.
+    QApplication::setApplicationDisplayName(session.ProductTitle + session.ProductVersion);
 
     const std::unique_ptr<nv::TData> data = nv::StartApplication(session);
     if (!data)

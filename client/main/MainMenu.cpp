@@ -65,7 +65,7 @@ void openAccountSets(TfrmMain& main) {
 }
 
 void openHomePageOf(TfrmMain& main) {
-    openHomePage(main.session().HomePage);
+    openHomePage(main.session().HomePage, &main);
 }
 
 } // namespace

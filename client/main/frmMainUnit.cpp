@@ -3,6 +3,7 @@
 #include "FileEdit.h"
 #include "MainCommands.h"
 #include "MainMenu.h"
+#include "RegisterOrder.h"
 #include "client/data/DataSetScope.h"
 #include "client/data/Dm.h"
 #include "client/data/ShortDate.h"
@@ -12,6 +13,7 @@
 #include "client/session/GlobalUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Start.h"
+#include "client/ui/FetchToEnd.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WaitCursor.h"
@@ -41,8 +43,11 @@ constexpr int kDesignHeight = 545;
 constexpr int kDesignClientWidth = 1015;
 constexpr int kDesignClientHeight = 491;
 
-const QString kRegisterFirstLoad = QStringLiteral("select * from zc_Item order by ItemType,ItemNO");
+// The register's statements: what they select, and the order each has unless a title click chose one.
+const QString kRegisterFirstLoad = QStringLiteral("select * from zc_Item");
+const QString kRegisterFirstOrder = QStringLiteral(" order by ItemType,ItemNO");
 const QString kRegisterBase = QStringLiteral("select * from zc_Item  ");
+const QString kRegisterOrder = QStringLiteral(" order by ItemNO");
 
 /// Register columns: field, title, design width. The number and grade columns are wider than at
 /// design time (63 and 60): at our font those widths cut archive numbers such as "WS-2000-000031"
@@ -236,6 +241,9 @@ void TfrmMain::buildWorkArea() {
     DBGridEhMain->setDataSource(&m_data.DSItem);
     connect(DBGridEhMain, &DBGridEh::dblClicked, this,
             [this] { run(*findMainMenuEntry(QStringLiteral("mnuItem_Edit"))); });
+    connect(DBGridEhMain, &DBGridEh::titleClicked, this,
+            [this](int column) { runGuarded([this, column] { registerTitleClick(column); }); });
+    installFetchToEnd(*DBGridEhMain);
 
     PopGrid = new QMenu(this);
     PopGrid->setObjectName(QStringLiteral("PopGrid"));
@@ -380,7 +388,7 @@ void TfrmMain::FormShow() {
     cdsTree.close();
     cdsTree.open();
 
-    LoadRegister(kRegisterFirstLoad);
+    loadRegisterOrdered(kRegisterFirstLoad, kRegisterFirstOrder);
     if (QTreeWidgetItem* first = stDBTree1->topLevelItem(0))
         first->setExpanded(true);
 }
@@ -415,14 +423,40 @@ void TfrmMain::stDBTree1Click() {
         return;
     const bool alone = !node->parent() && stDBTree1->topLevelItemCount() == 1;
     if (alone) {
-        LoadRegister(kRegisterBase + QStringLiteral(" order by ItemNO"));
+        loadRegisterOrdered(kRegisterBase, kRegisterOrder);
         return;
     }
     if (stDBTree1->GetNodeKey(node).isEmpty())
         return;
     // The category is matched by its name (the caption); a quote in it stays a character.
-    LoadRegister(kRegisterBase + QStringLiteral(" Where ItemType= ") + QuotedStr(node->text(0)) +
-                 QStringLiteral(" order by ItemNO"));
+    loadRegisterOrdered(kRegisterBase + QStringLiteral(" Where ItemType= ") + QuotedStr(node->text(0)),
+                        kRegisterOrder);
+}
+
+void TfrmMain::loadRegisterOrdered(const QString& selection, const QString& statementOrder) {
+    m_registerSelection = selection;
+    m_statementOrder = statementOrder;
+    LoadRegister(selection + registerOrderClause(m_registerOrder, statementOrder));
+}
+
+void TfrmMain::registerTitleClick(int column) {
+    const RegisterOrder order = nextRegisterOrder(m_registerOrder, DBGridEhMain->column(column).fieldName);
+    if (order == m_registerOrder || m_registerSelection.isEmpty())
+        return;
+    // The item the user stands on, found again in the new order (by number and name: numbers may repeat).
+    ClientDataSet& items = m_data.ZC_Item;
+    const QStringList keyFields{QStringLiteral("ItemNO"), QStringLiteral("ItemName")};
+    QVariantList key;
+    if (items.active() && !items.isEmpty())
+        for (const QString& name : keyFields)
+            key.append(items.fieldByName(name).value());
+
+    m_registerOrder = order;
+    LoadRegister(m_registerSelection + registerOrderClause(order, m_statementOrder));
+    DBGridEhMain->clearSortMarks();
+    DBGridEhMain->setSortMark(column, order.descending ? SortMark::Descending : SortMark::Ascending);
+    if (!key.isEmpty())
+        locateFetching(this, items, keyFields, key);
 }
 
 void TfrmMain::mnuItem_NewClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RegisterOrder.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 
@@ -82,12 +83,17 @@ public:
     void SpeedButtonRefreshTreeClick();
     /// Loads the register of the selected category ("全部": every item).
     void stDBTree1Click();
+    /// A click on the register's column title: the server sorts the register by that column
+    /// (ascending, then descending), and the current item stays the current item.
+    void registerTitleClick(int column);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// Loads the register: `selection` in the order a title click chose, else in `statementOrder`.
+    void loadRegisterOrdered(const QString& selection, const QString& statementOrder);
     void buildMenus();
     void buildToolBar();
     void buildWorkArea();
@@ -114,6 +120,9 @@ private:
     QMenu* m_itemMenu = nullptr;
     bool m_shown = false;
     bool m_closing = false;
+    QString m_registerSelection;
+    QString m_statementOrder;
+    RegisterOrder m_registerOrder;
 };
 
 } // namespace nv

@@ -23,4 +23,22 @@ quint16 readServerPort(const QString& path);
 /// Writes the host, trimmed, as key "hostname" of section "hostname"; every other line stays.
 void writeServerHost(const QString& path, const QString& host);
 
+/// Writes the port as key "Port" of section "hostname"; every other line stays.
+void writeServerPort(const QString& path, quint16 port);
+
+/// A server address as typed: "host", "host:port", "[v6 address]:port" or a bare IPv6 address.
+struct ServerAddress {
+    QString host;      ///< trimmed, without brackets
+    quint16 port = 0;  ///< 0 when the text names no port
+    bool valid = true; ///< false when a port is named but is not a number from 1 to 65535
+};
+
+/// Splits the text of the address field into host and port. A text with two or more colons and no
+/// brackets is an IPv6 address without a port.
+ServerAddress parseServerAddress(const QString& text);
+
+/// The address as the address field shows it: the host alone for the default port, otherwise
+/// "host:port" ("[host]:port" for an IPv6 address).
+QString formatServerAddress(const QString& host, quint16 port);
+
 } // namespace nv

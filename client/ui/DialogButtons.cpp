@@ -19,7 +19,7 @@ DialogButtons layOutSmallDialog(QDialog* dialog, QLayout* content, const ButtonT
     buttons.ok->setObjectName(QLatin1String(ok.objectName));
     buttons.ok->setDefault(true);
     buttons.cancel->setObjectName(QLatin1String(cancel.objectName));
-    buttons.cancel->setAutoDefault(false);
+    // Cancel stays an auto-default button: Enter while it has the focus presses Cancel, not OK.
     QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     auto* row = new QHBoxLayout;

@@ -2,8 +2,14 @@
 
 #include "dataset/DataSource.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMetaMethod>
+#include <QMimeData>
+#include <QToolTip>
 
 namespace nv {
 
@@ -72,6 +78,65 @@ void DBEdit::focusOutEvent(QFocusEvent* event) {
 void DBEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     QLineEdit::mouseDoubleClickEvent(event);
     emit doubleClicked();
+}
+
+bool DBEdit::fitsOrSays(const QString& inserted, bool replacesSelection) {
+    const qsizetype after = text().size() - (replacesSelection ? selectedText().size() : 0) + inserted.size();
+    if (after <= maxLength())
+        return true;
+    const QString message = QStringLiteral("内容太长，未粘贴：本栏最多%1个字符，粘贴后会有%2个字符。")
+                                .arg(maxLength())
+                                .arg(after);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
+    emit insertRefused(message);
+    return false;
+}
+
+void DBEdit::checkedPaste() {
+    if (!isReadOnly() && fitsOrSays(QGuiApplication::clipboard()->text()))
+        paste();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        checkedPaste();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste"))
+            continue;
+        disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+        connect(action, &QAction::triggered, this, &DBEdit::checkedPaste);
+    }
+    menu->popup(event->globalPos());
+}
+
+void DBEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes the selection where the system has one.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly() &&
+        !fitsOrSays(clipboard->text(QClipboard::Selection))) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void DBEdit::dropEvent(QDropEvent* event) {
+    // Text dragged within the edit moves; only text from elsewhere adds to the length.
+    if (event->source() != this && event->mimeData()->hasText() && !isReadOnly() &&
+        !fitsOrSays(event->mimeData()->text(), false)) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(event);
 }
 
 } // namespace nv

@@ -11,7 +11,8 @@ namespace nv {
 /// Text the field rejects (a half-typed number) stays in the control and is written, or reported
 /// with the focus kept, when the user leaves the control or the record is posted.
 /// Read-only when the field is, when the dataset is closed, or when set so; the field's size limits
-/// the length of text fields.
+/// the length of text fields: typing stops there, and a paste or drop that would not fit is refused
+/// as a whole (the text stays as it was) with a short message beside the edit.
 class DBEdit : public QLineEdit, public DataAwareControl {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ public:
 signals:
     /// The user double-clicked the edit.
     void doubleClicked();
+    /// A paste or drop was refused because the text would not fit; `message` is what the user was told.
+    void insertRefused(const QString& message);
 
 protected:
     /// Text shown for the field: the edit text while editing in the control, else the display text.
@@ -48,8 +51,17 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    /// Whether `inserted` fits (in place of the selection when it replaces it); says so beside the
+    /// edit when it does not.
+    bool fitsOrSays(const QString& inserted, bool replacesSelection = true);
+    /// Paste from the clipboard, unless the text would not fit.
+    void checkedPaste();
     void updateReadOnly();
     void onTextEdited();
 

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace nv {
@@ -237,6 +238,46 @@ void DBGridEh::applyColumns() {
     invalidateFooter();
 }
 
+QList<int> fittedColumnWidths(const QList<int>& design, int available) {
+    int total = 0;
+    for (int width : design)
+        total += width;
+    QList<int> widths;
+    if (total <= 0 || available <= 0)
+        return design;
+    if (total <= available) {
+        // Wider than designed: every column grows in proportion, the last takes the rounding.
+        int used = 0;
+        for (int i = 0; i < design.size(); ++i) {
+            const bool last = i == design.size() - 1;
+            widths.append(last ? qMax(8, available - used)
+                               : qMax(8, int(qint64(design[i]) * available / total)));
+            used += widths.last();
+        }
+        return widths;
+    }
+    // Narrower than designed: only what a column has beyond kKeptColumnWidth gives way, in proportion,
+    // so the wide columns of long texts shrink and numbers and dates keep their width. What cannot
+    // give way is reached with the horizontal scroll bar.
+    int flexible = 0;
+    for (int width : design)
+        flexible += qMax(0, width - kKeptColumnWidth);
+    const int excess = qMin(total - available, flexible);
+    int given = 0;
+    for (int i = 0; i < design.size(); ++i) {
+        const int spare = qMax(0, design[i] - kKeptColumnWidth);
+        const int share = flexible > 0 ? int(qint64(spare) * excess / flexible) : 0;
+        widths.append(design[i] - share);
+        given += share;
+    }
+    // Rounding: the widest column gives the few pixels left.
+    if (given < excess && !widths.isEmpty()) {
+        const auto widest = std::max_element(widths.begin(), widths.end());
+        *widest = qMax(kKeptColumnWidth, *widest - (excess - given));
+    }
+    return widths;
+}
+
 void DBGridEh::fitColumns() {
     if (!m_autoFit)
         return;
@@ -247,15 +288,13 @@ void DBGridEh::fitColumns() {
     const int available = m_view->viewport()->width();
     if (shown.isEmpty() || total <= 0 || available <= 0)
         return;
+    QList<int> design;
+    for (int index : shown)
+        design.append(designWidth(index));
+    const QList<int> widths = fittedColumnWidths(design, available);
     m_applyingWidths = true;
-    int used = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        const bool last = i == shown.size() - 1;
-        const int width = last ? qMax(8, available - used)
-                               : qMax(8, int(qint64(designWidth(shown[i])) * available / total));
-        m_header->resizeSection(shown[i], width);
-        used += width;
-    }
+    for (int i = 0; i < shown.size(); ++i)
+        m_header->resizeSection(shown[i], widths[i]);
     m_applyingWidths = false;
 }
 

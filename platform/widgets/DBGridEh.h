@@ -11,6 +11,15 @@ class QTableView;
 
 namespace nv {
 
+/// Columns up to this wide (in pixels) keep their width when a grid that fits its columns is narrower
+/// than their design widths: archive numbers and dates.
+inline constexpr int kKeptColumnWidth = 120;
+
+/// The widths of columns of `design` widths fitted to `available` pixels. Wider: every column grows
+/// in proportion. Narrower: only the part of each column beyond kKeptColumnWidth gives way, in
+/// proportion; when that is not enough the columns stay wider than `available` (a scroll bar shows).
+QList<int> fittedColumnWidths(const QList<int>& design, int available);
+
 class ClientDataSet;
 class DataSetModel;
 class DataSource;

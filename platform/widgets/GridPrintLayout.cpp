@@ -68,40 +68,51 @@ QString pageFooterText(const QString& pattern, int page, int pages) {
 std::vector<qreal> shareColumnWidths(const std::vector<qreal>& natural, const std::vector<qreal>& weights,
                                      qreal available) {
     const std::size_t count = natural.size();
+    qreal totalWeight = 0;
+    qreal totalNatural = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+        totalWeight += weights[c];
+        totalNatural += natural[c];
+    }
     std::vector<qreal> widths(count, 0);
-    std::vector<bool> settled(count, false);
-    qreal remaining = available;
-    for (;;) {
-        qreal openWeight = 0;
+    if (totalNatural <= available) {
+        // Everything fits: the space left over goes to the columns in proportion to their weights.
         for (std::size_t c = 0; c < count; ++c)
-            if (!settled[c])
-                openWeight += weights[c];
-        if (openWeight <= 0)
-            break;
-        // Columns whose text fits in their share keep their natural width; the rest is shared anew.
-        bool changed = false;
-        const qreal share = remaining / openWeight;
-        for (std::size_t c = 0; c < count; ++c) {
-            if (settled[c] || natural[c] > share * weights[c])
-                continue;
-            widths[c] = natural[c];
-            remaining -= natural[c];
-            settled[c] = true;
-            changed = true;
-        }
-        if (changed)
-            continue;
-        for (std::size_t c = 0; c < count; ++c)
-            if (!settled[c])
-                widths[c] = share * weights[c];
+            widths[c] =
+                natural[c] + (totalWeight > 0 ? (available - totalNatural) * weights[c] / totalWeight : 0);
         return widths;
     }
-    // Everything fits: the space left over goes to the columns in proportion to their weights.
-    qreal totalWeight = 0;
-    for (const qreal weight : weights)
-        totalWeight += weight;
-    for (std::size_t c = 0; c < count && totalWeight > 0; ++c)
-        widths[c] += std::max<qreal>(0, remaining) * weights[c] / totalWeight;
+    // The narrowest texts are given their whole width first, as long as every column still to come
+    // keeps at least half its share of the page (or its own width, when that is less): so the long
+    // texts give way and wrap, and one long value never squeezes numbers and dates onto two lines.
+    std::vector<qreal> floor(count, 0);
+    for (std::size_t c = 0; c < count; ++c)
+        floor[c] = std::min(natural[c], totalWeight > 0 ? available * weights[c] / totalWeight / 2 : 0);
+    std::vector<std::size_t> order(count);
+    for (std::size_t c = 0; c < count; ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(),
+                     [&natural](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
+    std::vector<bool> settled(count, false);
+    qreal remaining = available;
+    qreal floorsToCome = 0;
+    for (const qreal f : floor)
+        floorsToCome += f;
+    for (const std::size_t c : order) {
+        floorsToCome -= floor[c];
+        if (natural[c] + floorsToCome > remaining)
+            break;
+        widths[c] = natural[c];
+        remaining -= natural[c];
+        settled[c] = true;
+    }
+    qreal openWeight = 0;
+    for (std::size_t c = 0; c < count; ++c)
+        if (!settled[c])
+            openWeight += weights[c];
+    for (std::size_t c = 0; c < count; ++c)
+        if (!settled[c] && openWeight > 0)
+            widths[c] = remaining * weights[c] / openWeight;
     return widths;
 }
 

@@ -39,10 +39,11 @@ struct GridPrintOptions {
 /// The page footer of page `page` (1-based) of `pages`.
 QString pageFooterText(const QString& pattern, int page, int pages);
 
-/// Widths of columns sharing `available` space: every column whose text fits (its `natural` width)
-/// within its share of the grid's widths (`weights`) gets exactly that, so that short values such as
-/// numbers and dates stay on one line; the columns with longer text share what is left in proportion
-/// to their weights. When everything fits, the space left over is spread in proportion to the weights.
+/// Widths of columns sharing `available` space. When everything fits, each column gets its `natural`
+/// width (its widest text on one line) and the space left over is spread in proportion to the grid's
+/// widths (`weights`). Otherwise the columns of the shortest texts get their natural width first, so
+/// that numbers and dates stay on one line, as long as every other column keeps at least half its
+/// share by weight; the columns of long texts share what is left in proportion to their weights.
 std::vector<qreal> shareColumnWidths(const std::vector<qreal>& natural, const std::vector<qreal>& weights,
                                      qreal available);
 

@@ -40,6 +40,8 @@ QList<ButtonSpec> buttonSpecs(MessageButtons buttons) {
     const ButtonSpec cancel{MessageResult::Cancel, "取消", QMessageBox::RejectRole};
     const ButtonSpec yes{MessageResult::Yes, "是(&Y)", QMessageBox::YesRole};
     const ButtonSpec no{MessageResult::No, "否(&N)", QMessageBox::NoRole};
+    // Beside Yes and No, which carry their keys, Cancel carries one as well.
+    const ButtonSpec cancelKey{MessageResult::Cancel, "取消(&C)", QMessageBox::RejectRole};
     switch (buttons) {
     case MessageButtons::Ok:
         return {ok};
@@ -48,7 +50,7 @@ QList<ButtonSpec> buttonSpecs(MessageButtons buttons) {
     case MessageButtons::YesNo:
         return {yes, no};
     case MessageButtons::YesNoCancel:
-        return {yes, no, cancel};
+        return {yes, no, cancelKey};
     }
     return {ok};
 }
@@ -65,6 +67,16 @@ MessageResult escapeResult(MessageButtons buttons) {
         return MessageResult::Cancel;
     }
     return MessageResult::Cancel;
+}
+
+/// The window a box is placed over. A window still being created is not on the screen yet (a box over
+/// it would stand at the screen's corner): its nearest shown ancestor, else the active window, else
+/// none, which centres the box on the screen.
+QWidget* shownOwner(QWidget* parent) {
+    for (QWidget* owner = parent; owner; owner = owner->parentWidget())
+        if (owner->isVisible())
+            return owner;
+    return parent ? QApplication::activeWindow() : nullptr;
 }
 
 } // namespace
@@ -86,7 +98,7 @@ MessageResult showMessage(const MessageRequest& request) {
     if (currentHook())
         return currentHook()(request);
 
-    QMessageBox box(request.parent);
+    QMessageBox box(shownOwner(request.parent));
     box.setWindowTitle(request.title);
     box.setText(request.text);
     box.setIcon(boxIcon(request.icon));

@@ -28,7 +28,7 @@ QString helloTwice() {
 }
 
 QString internalError() {
-    return QStringLiteral("服务器内部错误 (internal server error).");
+    return QStringLiteral("服务器内部错误。");
 }
 
 QString rowTooLarge(qint64 limit) {
@@ -45,7 +45,7 @@ Error errorAnswerFor(const std::exception_ptr& error) {
     } catch (const Error& e) {
         return Error(e.message(), e.code());
     } catch (const std::bad_alloc&) {
-        return Error(QStringLiteral("服务器内存不足 (out of memory)."), errc::outOfMemory);
+        return Error(QStringLiteral("服务器内存不足。"), errc::outOfMemory);
     } catch (const std::exception& e) {
         qWarning("NvServer: request failed unexpectedly: %s", e.what());
         return Error(internalError(), errc::internalError);

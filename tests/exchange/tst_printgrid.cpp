@@ -368,6 +368,10 @@ private slots:
                                                         << QList<qreal>{10, 78, 12};
         QTest::newRow("space freed by a short column lets another fit") << QList<qreal>{35, 100, 5} << QList<qreal>{1, 1, 1}
                                                                          << qreal(90) << QList<qreal>{35, 50, 5};
+        // The register on A4 portrait: one 50-character name must not squeeze the number or the date.
+        QTest::newRow("long name gives way") << QList<qreal>{20, 28, 160, 20, 15, 40, 60}
+                                              << QList<qreal>{110, 110, 384, 99, 72, 173, 198} << qreal(180)
+                                              << QList<qreal>{20, 28, 57 * 384.0 / 582, 20, 15, 40, 57 * 198.0 / 582};
         QTest::newRow("nothing fits: by weight") << QList<qreal>{300, 300} << QList<qreal>{1, 3} << qreal(100)
                                                   << QList<qreal>{25, 75};
         // clang-format on

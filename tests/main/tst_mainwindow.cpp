@@ -6,14 +6,17 @@
 #include "client/data/Dm.h"
 #include "client/main/frmMainUnit.h"
 #include "client/session/SessionInfo.h"
+#include "client/ui/FetchToEnd.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 #include "widgets/stDBTree.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -83,6 +86,8 @@ private slots:
     void rights();
     void titleAndStatusBar();
     void firstLoadAndTreeClicks();
+    void titleClickSortsOnServer();
+    void ctrlEndFetchesToTheLastRow();
     void editAndDeleteOnEmptyRegister();
     void deleteAcceptedAndRefused();
     void unavailableCommandSaysSo();
@@ -247,6 +252,88 @@ void TestMainWindow::firstLoadAndTreeClicks() {
     tree->setCurrentItem(documents->child(0));
     main->stDBTree1Click();
     QCOMPARE(items.recordCount(), 3);
+}
+
+namespace {
+
+void clickTitle(DBGridEh& grid, int column) {
+    QHeaderView* header = grid.view()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+QString currentNumber(ClientDataSet& items) {
+    return items.fieldByName(QStringLiteral("ItemNO")).asString();
+}
+
+} // namespace
+
+void TestMainWindow::titleClickSortsOnServer() {
+    // Two rows a packet: the current item is found again beyond the first packet.
+    m_data->ZC_Item.setPacketRecords(2);
+    const auto main = openMain(QStringLiteral("SYS"), QString());
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    ClientDataSet& items = m_data->ZC_Item;
+    DBGridEh& grid = *main->DBGridEhMain;
+    QVERIFY(items.locate(QStringLiteral("ItemNO"), {QStringLiteral("A003")}));
+
+    clickTitle(grid, 2); // 档案名称
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item order by ItemName,ItemNO"));
+    QCOMPARE(grid.sortMark(2), SortMark::Ascending);
+    QCOMPARE(currentNumber(items), QStringLiteral("A003"));
+    QCOMPARE(grid.view()->currentIndex().row(), items.recNo() - 1);
+    QStringList names;
+    for (items.first(); !items.eof(); items.next())
+        names.append(items.fieldByName(QStringLiteral("ItemName")).asString());
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(names, sorted);
+
+    QVERIFY(items.locate(QStringLiteral("ItemNO"), {QStringLiteral("A001")}));
+    clickTitle(grid, 2);
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item order by ItemName desc,ItemNO desc"));
+    QCOMPARE(grid.sortMark(2), SortMark::Descending);
+    QCOMPARE(currentNumber(items), QStringLiteral("A001"));
+
+    clickTitle(grid, 3); // 档案日期: ascending again, the name loses its mark
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item order by DjDate,ItemNO"));
+    QCOMPARE(grid.sortMark(2), SortMark::None);
+    QCOMPARE(grid.sortMark(3), SortMark::Ascending);
+
+    // The tree keeps its selection and takes the chosen order.
+    main->stDBTree1->setCurrentItem(main->stDBTree1->RootNode());
+    main->stDBTree1Click();
+    QCOMPARE(items.commandText(), QStringLiteral("select * from zc_Item   order by DjDate,ItemNO"));
+    QCOMPARE(items.recordCount(), 2); // fetched as the grid needs: one packet
+}
+
+void TestMainWindow::ctrlEndFetchesToTheLastRow() {
+    m_data->ZC_Item.setPacketRecords(2);
+    setFetchProgressDelay(0);
+    const auto main = openMain(QStringLiteral("SYS"), QString());
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    ClientDataSet& items = m_data->ZC_Item;
+    QVERIFY(!items.allFetched());
+    QTableView* view = main->DBGridEhMain->view();
+    bool progressSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&progressSeen] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("FetchProgress") && widget->isVisible())
+                progressSeen = true;
+    });
+    watch.start(0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    setFetchProgressDelay(1000);
+    QVERIFY(items.allFetched());
+    QCOMPARE(items.recordCount(), 6);
+    QCOMPARE(view->model()->rowCount(), 6);
+    QCOMPARE(view->currentIndex().row(), 5);
+    QCOMPARE(items.recNo(), 6);
+    QVERIFY(progressSeen); // with no delay the progress window shows at once
 }
 
 void TestMainWindow::editAndDeleteOnEmptyRegister() {

@@ -9,9 +9,13 @@
 #include "server/DmsBb.h"
 #include "server/PasswordHash.h"
 #include "server/ServerMessages.h"
+#include "server/net/RequestDispatcher.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
+#include <new>
+#include <stdexcept>
 
 using namespace nv;
 using namespace nv::test;
@@ -463,6 +467,33 @@ private slots:
         const QString message = errorOf([&] { object = createServerObject(context(), hello); });
         QTEST(object != nullptr, "created");
         QCOMPARE(message.isEmpty(), object != nullptr);
+    }
+
+    // The texts a user reads in a message box are Chinese throughout; only the name SYS stays.
+    void messagesWithoutEnglish_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("login required") << msg::loginRequired();
+        QTest::newRow("no account set") << msg::noAccountSetChosen();
+        QTest::newRow("account in use") << msg::accountInUse();
+        QTest::newRow("wrong SYS password") << msg::wrongSysPassword();
+        QTest::newRow("no SYS user") << msg::noSysUser();
+        QTest::newRow("name empty") << msg::accountNameEmpty();
+        QTest::newRow("list renames only") << msg::accountListRenameOnly();
+        QTest::newRow("provider unavailable") << msg::providerUnavailable(QStringLiteral("中文名"));
+        QTest::newRow("not applied") << msg::notApplied();
+        QTest::newRow("report without main") << msg::noMainSession();
+        QTest::newRow("internal error")
+            << errorAnswerText(std::make_exception_ptr(std::runtime_error("disk on fire")));
+        QTest::newRow("out of memory") << errorAnswerText(std::make_exception_ptr(std::bad_alloc()));
+    }
+
+    void messagesWithoutEnglish() {
+        QFETCH(QString, text);
+        QString letters = text;
+        letters.remove(QStringLiteral("SYS"));
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QVERIFY2(!letters.contains(latin), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1Char('(')));
     }
 };
 

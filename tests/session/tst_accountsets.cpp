@@ -67,6 +67,8 @@ private slots:
     void cleanup();
     void chooserLooksAndChooses();
     void chooserDoubleClickChooses();
+    void chooserEnterMovesThenChooses();
+    void enterOnCancelCancels();
     void chooserWithoutAccountSets();
     void chooserNotConnected();
     void createAccountSet();
@@ -78,6 +80,7 @@ private slots:
     void deleteAccountSet();
     void deleteNotConfirmed();
     void deleteWithWrongSysPassword();
+    void deleteInUseSaysItOnce();
     void managerRefusesAccountSetInUse();
     void managerLooksAndCloses();
 
@@ -142,6 +145,37 @@ void TestAccountSets::chooserDoubleClickChooses() {
                        view->visualRect(view->model()->index(0, 0)).center());
     QCOMPARE(chooser->result(), int(QDialog::Accepted));
     QCOMPARE(m_session.AccountNo, QStringLiteral("T1"));
+}
+
+void TestAccountSets::chooserEnterMovesThenChooses() {
+    auto chooser = openChooser();
+    chooser->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chooser.get()));
+    selectRow(*chooser, 1);
+    QTableView* view = chooser->DBGrid1->view();
+    QCOMPARE(QApplication::focusWidget(), view);
+    QVERIFY(chooser->btnOk->isDefault());
+    QVERIFY(!chooser->btnCancel->isDefault());
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(chooser->isVisible()); // Enter in the grid neither chooses nor cancels
+    QCOMPARE(chooser->result(), 0);
+    QCOMPARE(QApplication::focusWidget(), chooser->btnOk);
+    QCOMPARE(currentCode(*chooser), QStringLiteral("T2")); // and leaves the row where it was
+    QTest::keyClick(chooser->btnOk, Qt::Key_Return);
+    QCOMPARE(chooser->result(), int(QDialog::Accepted));
+    QCOMPARE(m_session.AccountNo, QStringLiteral("T2"));
+}
+
+void TestAccountSets::enterOnCancelCancels() {
+    // A small dialog's Cancel with the focus takes Enter itself; it does not pass it to OK.
+    TfrmZTSysPassword ask(QStringLiteral("测试帐套"));
+    ask.show();
+    ask.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ask));
+    ask.btnCancel->setFocus();
+    QTest::keyClick(ask.btnCancel, Qt::Key_Return);
+    QCOMPARE(ask.result(), int(QDialog::Rejected));
+    QVERIFY(!ask.isVisible());
 }
 
 void TestAccountSets::chooserWithoutAccountSets() {
@@ -339,6 +373,26 @@ void TestAccountSets::deleteWithWrongSysPassword() {
     QCOMPARE(m_server->accounts().size(), 2);
     QVERIFY(QFileInfo::exists(QDir(m_server->dataDir()).filePath(QStringLiteral("T2/NvData.mdb"))));
     QCOMPARE(gridRows(*chooser), (QStringList{"T1/测试帐套", "T2/第二帐套"}));
+}
+
+void TestAccountSets::deleteInUseSaysItOnce() {
+    // Another client has T2 chosen.
+    TData other;
+    QVERIFY(ConnectServer(&other.cn));
+    QCOMPARE(
+        other.cn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("T2"), QString(), QString()})
+            .toInt(),
+        0);
+    auto chooser = openChooser();
+    selectRow(*chooser, 1);
+    MessageRecorder messages;
+    DialogDriver driver;
+    driver.expect(QStringLiteral("frmZTSysPassword"), [](QDialog& dialog) { click(dialog, "btnOk"); });
+    chooser->MenuDelete->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(messages.texts().size(), 2);
+    QCOMPARE(messages.texts().at(1), QStringLiteral("删除帐套出错，帐套正在使用！"));
+    QCOMPARE(m_server->accounts().size(), 2);
 }
 
 void TestAccountSets::managerRefusesAccountSetInUse() {

@@ -46,6 +46,8 @@ private slots:
     void serverPort_data();
     void serverPort();
     void writeServerHostKeepsOtherLines();
+    void serverAddress_data();
+    void serverAddress();
     void iniWrite_data();
     void iniWrite();
     void iniRead_data();
@@ -122,6 +124,58 @@ void TestSessionCore::writeServerHostKeepsOtherLines() {
     const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
     writeServerHost(fresh, QStringLiteral("127.0.0.1"));
     QCOMPARE(readFile(fresh), QStringLiteral("[hostname]\nhostname=127.0.0.1\n"));
+}
+
+void TestSessionCore::serverAddress_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("shown"); // formatted back (valid rows, default port 211 when none)
+    QTest::newRow("host alone") << " files.example "
+                                << "files.example" << 0 << true << "files.example";
+    QTest::newRow("host and port") << "127.0.0.1:2191"
+                                   << "127.0.0.1" << 2191 << true << "127.0.0.1:2191";
+    QTest::newRow("blanks around both") << " srv : 2191 "
+                                        << "srv" << 2191 << true << "srv:2191";
+    QTest::newRow("default port") << "srv:211"
+                                  << "srv" << 211 << true << "srv";
+    QTest::newRow("v6 with port") << "[::1]:2191"
+                                  << "::1" << 2191 << true << "[::1]:2191";
+    QTest::newRow("v6 in brackets") << "[fe80::1]"
+                                    << "fe80::1" << 0 << true << "fe80::1";
+    QTest::newRow("bare v6") << "fe80::1"
+                             << "fe80::1" << 0 << true << "fe80::1";
+    QTest::newRow("empty") << ""
+                           << "" << 0 << true << "";
+    QTest::newRow("port not a number") << "srv:21a"
+                                       << "srv" << 0 << false << "";
+    QTest::newRow("port missing") << "srv:"
+                                  << "srv" << 0 << false << "";
+    QTest::newRow("port zero") << "srv:0"
+                               << "srv" << 0 << false << "";
+    QTest::newRow("port too large") << "srv:65536"
+                                    << "srv" << 0 << false << "";
+    QTest::newRow("sign in port") << "srv:+80"
+                                  << "srv" << 0 << false << "";
+    QTest::newRow("bracket not closed") << "[::1:2191"
+                                        << "[::1:2191" << 0 << false << "";
+    QTest::newRow("text after bracket") << "[::1]2191"
+                                        << "::1" << 0 << false << "";
+}
+
+void TestSessionCore::serverAddress() {
+    QFETCH(QString, text);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, valid);
+    QFETCH(QString, shown);
+    const ServerAddress address = parseServerAddress(text);
+    QCOMPARE(address.valid, valid);
+    QCOMPARE(address.host, host);
+    QCOMPARE(int(address.port), port);
+    if (valid)
+        QCOMPARE(formatServerAddress(address.host, address.port == 0 ? 211 : address.port), shown);
 }
 
 void TestSessionCore::iniWrite_data() {

@@ -17,12 +17,14 @@
 #include "widgets/DBGridEh.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrl>
 
 using namespace nv;
 using namespace nv::test;
@@ -77,6 +79,11 @@ private slots:
     void addressReadsHostLine();
     void addressStoresTrimmedHost();
     void addressEnterMovesToOk();
+    void addressHostAndPort_data();
+    void addressHostAndPort();
+    void addressRefusesBadPort();
+    void noBrowserNamesTheManual_data();
+    void noBrowserNamesTheManual();
     void connectServer_data();
     void connectServer();
     void connectServerWritesComputerName();
@@ -121,7 +128,7 @@ void TestStartup::addressFirstRun() {
     QCOMPARE(dialog.btnCancel->text(), QStringLiteral("取消(&C)"));
     dialog.show();
     // Written on show, before anything is confirmed.
-    QCOMPARE(readFile(path), QStringLiteral("[hostname]\nhostname=127.0.0.1\n"));
+    QCOMPARE(readFile(path), QStringLiteral("[hostname]\nhostname=127.0.0.1\nPort=211\n"));
     QCOMPARE(dialog.EditSeverAddress->text(), QStringLiteral("127.0.0.1"));
     cancel(dialog);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -163,7 +170,61 @@ void TestStartup::addressStoresTrimmedHost() {
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(session.ServerHost, QStringLiteral("new.example"));
     QCOMPARE(readFile(home.filePath(QStringLiteral("SysConfig.ini"))),
-             QStringLiteral("[hostname]\nhostname=new.example\nPort=2110\n"));
+             QStringLiteral("[hostname]\nhostname=new.example\nPort=211\n"));
+}
+
+void TestStartup::addressHostAndPort_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("portLine");
+    QTest::newRow("v4") << "127.0.0.1:2191"
+                        << "127.0.0.1"
+                        << "Port=2191";
+    QTest::newRow("v6") << "[::1]:2192"
+                        << "::1"
+                        << "Port=2192";
+}
+
+void TestStartup::addressHostAndPort() {
+    QFETCH(QString, typed);
+    QFETCH(QString, host);
+    QFETCH(QString, portLine);
+    ClientHome home;
+    home.writeSysConfig({"[hostname]", "hostname=old"});
+    SessionInfo session;
+    TFrmSeverAdress dialog(session);
+    dialog.show();
+    dialog.EditSeverAddress->clear();
+    QTest::keyClicks(dialog.EditSeverAddress, typed);
+    accept(dialog);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(session.ServerHost, host);
+    const QString path = home.filePath(QStringLiteral("SysConfig.ini"));
+    QCOMPARE(readFile(path), QStringLiteral("[hostname]\nhostname=%1\n%2\n").arg(host, portLine));
+
+    // Shown again as typed.
+    TFrmSeverAdress again(session);
+    again.show();
+    QCOMPARE(again.EditSeverAddress->text(), typed);
+}
+
+void TestStartup::addressRefusesBadPort() {
+    ClientHome home;
+    home.writeSysConfig({"[hostname]", "hostname=old", "Port=2110"});
+    SessionInfo session;
+    TFrmSeverAdress dialog(session);
+    dialog.show();
+    QCOMPARE(dialog.EditSeverAddress->text(), QStringLiteral("old:2110"));
+    dialog.EditSeverAddress->clear();
+    QTest::keyClicks(dialog.EditSeverAddress, QStringLiteral("srv:99999"));
+    MessageRecorder messages;
+    click(dialog, "btnOk");
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(messages.texts().first().contains(QStringLiteral("1到65535")));
+    QVERIFY(dialog.isVisible()); // the text stays for correcting
+    QCOMPARE(dialog.EditSeverAddress->text(), QStringLiteral("srv:99999"));
+    QCOMPARE(readFile(home.filePath(QStringLiteral("SysConfig.ini"))),
+             QStringLiteral("[hostname]\nhostname=old\nPort=2110\n"));
 }
 
 void TestStartup::addressEnterMovesToOk() {
@@ -181,6 +242,24 @@ void TestStartup::addressEnterMovesToOk() {
     QTest::keyClick(dialog.btnOk, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
+}
+
+void TestStartup::noBrowserNamesTheManual_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("local manual")
+        << QUrl::fromLocalFile(QStringLiteral("/opt/norvik/manual/index.html")).toString()
+        << QDir::toNativeSeparators(QStringLiteral("/opt/norvik/manual/index.html"));
+    QTest::newRow("web address") << "https://norvik.example/manual"
+                                 << "https://norvik.example/manual";
+}
+
+void TestStartup::noBrowserNamesTheManual() {
+    QFETCH(QString, address);
+    QFETCH(QString, named);
+    const QString text = noBrowserMessage(address);
+    QVERIFY2(text.endsWith(QLatin1Char('\n') + named), qPrintable(text));
+    QVERIFY(text.startsWith(QStringLiteral("没有找到可以打开主页的浏览器")));
 }
 
 void TestStartup::connectServer_data() {

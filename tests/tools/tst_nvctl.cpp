@@ -624,11 +624,21 @@ void TestNvctl::demoIsReproducible() {
 
     // The demo account set was made by the command, and a second run refuses to add to its register.
     const QString data = first.filePath(QStringLiteral("data"));
-    QVERIFY(nvctl({"account", "list", "--data", data}).outText().contains(QStringLiteral("演示帐套")));
+    // Each is named after its code, so that the two read apart.
+    const QString list = nvctl({"account", "list", "--data", data}).outText();
+    QVERIFY2(list.contains(QStringLiteral("演示帐套 DEMO")), qPrintable(list));
+    QVERIFY2(list.contains(QStringLiteral("演示帐套 OTHER")), qPrintable(list));
     const Result again = nvctl({"demo", "--data", data, "--account", "DEMO", "--items", "5"});
     QCOMPARE(again.exitCode, 1);
     QVERIFY(!again.err.isEmpty());
     QCOMPARE(count(data, "DEMO", "select count(*) from zc_Item"), 50);
+
+    // A name of one's own.
+    const Result named =
+        nvctl({"demo", "--data", data, "--account", "NAMED", "--items", "0", "--name", "培训用帐套"});
+    QCOMPARE(named.exitCode, 0);
+    QVERIFY(named.outText().contains(QStringLiteral("Created account set NAMED (培训用帐套)")));
+    QVERIFY(nvctl({"account", "list", "--data", data}).outText().contains(QStringLiteral("培训用帐套")));
 }
 
 void TestNvctl::demoRowsAreConsistent() {

@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
@@ -212,6 +213,50 @@ private slots:
         edit->selectAll();
         QTest::keyClicks(edit, "ABCDEFGHIJKLMN");
         QCOMPARE(items.field("ItemNO").asString(), QStringLiteral("ABCDEFGHIJ"));
+    }
+
+    // A paste is taken whole or not at all: what does not fit is refused with a word, never cut.
+    void pasteLongerThanField_data() {
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("result"); // the field afterwards
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("fits after the text") << false << "XYZ"
+                                             << "A001XYZ" << false;
+        QTest::newRow("fills to the limit") << false << "XYZ123"
+                                            << "A001XYZ123" << false;
+        QTest::newRow("one too many") << false << "XYZ1234"
+                                      << "A001" << true;
+        QTest::newRow("replaces the selection") << true << "0123456789"
+                                                << "0123456789" << false;
+        QTest::newRow("too long for the whole field") << true << "0123456789A"
+                                                      << "A001" << true;
+    }
+
+    void pasteLongerThanField() {
+        QFETCH(bool, selectAll);
+        QFETCH(QString, pasted);
+        QFETCH(bool, refused);
+        Items items;
+        auto* edit = items.add<DBEdit>("ItemNO");
+        items.showWithOther();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        if (selectAll)
+            edit->selectAll();
+        else
+            edit->end(false);
+        QGuiApplication::clipboard()->setText(pasted);
+        QSignalSpy refusals(edit, &DBEdit::insertRefused);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        QCOMPARE(refusals.size(), refused ? 1 : 0);
+        QTEST(edit->text(), "result");
+        if (refused) {
+            QVERIFY(refusals.first().first().toString().contains(QStringLiteral("最多10个字符")));
+            QCOMPARE(items.field("ItemNO").asString(), QStringLiteral("A001"));
+        } else {
+            QTEST(items.field("ItemNO").asString(), "result");
+        }
     }
 
     void editTextWhileFocused() {

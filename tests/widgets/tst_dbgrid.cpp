@@ -140,6 +140,31 @@ private slots:
                      loans.view()->viewport()->width());
     }
 
+    // A narrow screen: the wide columns of long texts give way, numbers and dates keep their width.
+    void fittedWidths_data() {
+        QTest::addColumn<QList<int>>("design");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("wider: in proportion") << QList<int>{100, 300} << 800 << QList<int>{200, 600};
+        QTest::newRow("as designed") << QList<int>{100, 300} << 400 << QList<int>{100, 300};
+        // The register at 1024 pixels: only name, place and remark shrink.
+        QTest::newRow("register narrower") << QList<int>{110, 110, 384, 99, 72, 173, 198} << 830
+                                           << QList<int>{110, 110, 173, 99, 72, 131, 136};
+        QTest::newRow("too narrow: kept widths and a scroll bar")
+            << QList<int>{110, 384, 99} << 200 << QList<int>{110, 120, 99};
+    }
+
+    void fittedWidths() {
+        QFETCH(QList<int>, design);
+        QFETCH(int, available);
+        QFETCH(QList<int>, expected);
+        const QList<int> widths = fittedColumnWidths(design, available);
+        QCOMPARE(widths.size(), expected.size());
+        for (int i = 0; i < widths.size(); ++i)
+            QVERIFY2(qAbs(widths[i] - expected[i]) <= 1,
+                     qPrintable(QStringLiteral("column %1: %2").arg(i).arg(widths[i])));
+    }
+
     void gridFollowsDataSet() {
         Loans loans;
         QCOMPARE(loans.currentRow(), 0);

@@ -60,8 +60,8 @@ private slots:
             << MessageButtons::YesNo << MessageResult::Yes << QStringList{"是(&Y)", "否(&N)"} << "是(&Y)"
             << MessageResult::No;
         QTest::newRow("yes no cancel")
-            << MessageButtons::YesNoCancel << MessageResult::Yes << QStringList{"是(&Y)", "否(&N)", "取消"}
-            << "是(&Y)" << MessageResult::Cancel;
+            << MessageButtons::YesNoCancel << MessageResult::Yes
+            << QStringList{"是(&Y)", "否(&N)", "取消(&C)"} << "是(&Y)" << MessageResult::Cancel;
     }
 
     void buttonsAndDefault() {

@@ -47,8 +47,15 @@ int runDemo(const ParsedCommand& command) {
     const EngineSettings settings = engineSettingsFromEnvironment();
     AccountStore store(dataDir, settings);
     if (!accountExists(store, code)) {
-        store.create({QString(), code, QStringLiteral("演示帐套"), QStringLiteral("诺维克示范单位")});
-        writeOut(QStringLiteral("Created account set %1 (演示帐套)\n").arg(code));
+        // Named after its code unless told otherwise, so that two demo account sets read apart in the
+        // chooser and the status bar.
+        const QString name = command.isSet(QStringLiteral("name"))
+                                 ? command.value(QStringLiteral("name")).trimmed()
+                                 : QStringLiteral("演示帐套 %1").arg(code);
+        if (name.isEmpty())
+            throw UsageError(QStringLiteral("'--name' takes a name that is not empty"));
+        store.create({QString(), code, name, QStringLiteral("诺维克示范单位")});
+        writeOut(QStringLiteral("Created account set %1 (%2)\n").arg(code, name));
     }
 
     auto connection = openDatabase(store.databasePath(code), settings);
@@ -96,7 +103,10 @@ CommandSpec demoCommand() {
              {QStringLiteral("items"), QStringLiteral("N"),
               QStringLiteral("How many archive items to write."), true},
              {QStringLiteral("seed"), QStringLiteral("S"),
-              QStringLiteral("The seed of the generator (default 1)."), false}},
+              QStringLiteral("The seed of the generator (default 1)."), false},
+             {QStringLiteral("name"), QStringLiteral("NAME"),
+              QStringLiteral("The name of an account set the command creates (default \"演示帐套 CODE\")."),
+              false}},
             {},
             {},
             runDemo,

@@ -78,6 +78,7 @@ TfrmLogin::TfrmLogin(TData& data, SessionInfo& session, QWidget* parent)
     btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setEnabled(false); // until the dialog has been shown
+    btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
@@ -146,7 +147,7 @@ void TfrmLogin::FormShow() {
         // The first run on this computer (no settings folder yet) opens the user manual.
         const QString systemFolder = systemFolderPath();
         if (!QFileInfo::exists(systemFolder)) {
-            openHomePage(m_session.HomePage);
+            openHomePage(m_session.HomePage, this);
             QDir().mkpath(systemFolder);
         }
         m_session.ComputerName = GetComputerName();

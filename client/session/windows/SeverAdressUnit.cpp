@@ -3,6 +3,7 @@
 #include "SessionPictures.h"
 #include "Start.h"
 #include "client/data/ClientError.h"
+#include "client/data/SocketConnection.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/SysConfig.h"
 #include "client/ui/EnterMovesFocus.h"
@@ -44,6 +45,7 @@ TFrmSeverAdress::TFrmSeverAdress(SessionInfo& session, QWidget* parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(136, 118, 80, 28);
 
+    btnOk->setDefault(true);
     setTabOrder(EditSeverAddress, btnOk);
     setTabOrder(btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, &TFrmSeverAdress::btnOkClick);
@@ -61,19 +63,29 @@ void TFrmSeverAdress::showEvent(QShowEvent* event) {
 void TFrmSeverAdress::FormShow() {
     try {
         const QString path = sysConfigPath();
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path)) {
             writeServerHost(path, EditSeverAddress->text());
-        EditSeverAddress->setText(readServerHost(path));
+            writeServerPort(path, kDefaultServerPort);
+        }
+        EditSeverAddress->setText(formatServerAddress(readServerHost(path), readServerPort(path)));
     } catch (const ClientError& error) {
         showStandardError(this, error.message());
     }
 }
 
 void TFrmSeverAdress::btnOkClick() {
-    const QString host = EditSeverAddress->text().trimmed();
-    m_session.ServerHost = host;
+    const ServerAddress address = parseServerAddress(EditSeverAddress->text());
+    if (!address.valid) {
+        showPlain(this, QStringLiteral("端口应是1到65535之间的数字，例如 127.0.0.1:2191 或 [::1]:2191。"));
+        EditSeverAddress->setFocus();
+        return;
+    }
+    m_session.ServerHost = address.host;
     try {
-        writeServerHost(sysConfigPath(), host);
+        const QString path = sysConfigPath();
+        writeServerHost(path, address.host);
+        // The port is written every time, so that the file always shows where it is set.
+        writeServerPort(path, address.port != 0 ? address.port : kDefaultServerPort);
     } catch (const ClientError& error) {
         showStandardError(this, error.message());
         return;

@@ -37,6 +37,14 @@ FieldDef textField(const char* name, const QString& label, bool visible) {
     return def;
 }
 
+/// "heading！" over the server's text, unless the text begins with the heading's phrase itself (the
+/// server's "删除帐套出错，帐套正在使用！"): then the text alone, so that nothing is said twice.
+QString failureText(const QString& heading, const QString& message) {
+    if (message.startsWith(heading))
+        return message;
+    return heading + QStringLiteral("！\n") + message;
+}
+
 } // namespace
 
 TZTListForm::TZTListForm(TData& data, SessionInfo& session, QWidget* parent)
@@ -199,7 +207,7 @@ void TZTListForm::MenuNewClick() {
         WaitCursor wait;
         m_data.cn.call(QStringLiteral("CreateAccount"), {code, name, company});
     } catch (const wire::RemoteError& error) {
-        showPlain(this, QStringLiteral("新建帐套出错！\n") + error.message());
+        showPlain(this, failureText(QStringLiteral("新建帐套出错"), error.message()));
         reopen();
         return;
     }
@@ -223,7 +231,7 @@ void TZTListForm::MenuDeleteClick() {
         WaitCursor wait;
         m_data.cn.call(QStringLiteral("DeleteAccount"), {code, ask.password()});
     } catch (const wire::RemoteError& error) {
-        showPlain(this, QStringLiteral("删除帐套出错！\n") + error.message());
+        showPlain(this, failureText(QStringLiteral("删除帐套出错"), error.message()));
         return;
     }
     reopen();

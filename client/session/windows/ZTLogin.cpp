@@ -21,6 +21,8 @@ TfrmZTLogin::TfrmZTLogin(TData& data, SessionInfo& session, QWidget* parent)
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttonRow()->addWidget(btnCancel);
+    // OK is the default button: Enter never falls through to Cancel, which ends the program.
+    btnOk->setDefault(true);
     // The chooser offers the account-set commands through the grid's context menu only.
     btnManage->hide();
 
