@@ -53,9 +53,9 @@ struct RegisterColumn {
     int width;
 };
 constexpr RegisterColumn kRegisterColumns[] = {
-    {"ItemType", "档案类别", 110}, {"ItemNO", "档案编号", 110},  {"ItemName", "档案名称", 384},
+    {"ItemType", "档案类别", 110}, {"ItemNO", "档案编号", 110}, {"ItemName", "档案名称", 384},
     {"DjDate", "档案日期", 99},    {"GG", "保密等级", 72},      {"Config", "存放位置", 173},
-    {"BZ", "档案备注", 198},
+    {"BZ", "档案备注", 198},       {"cJcZt", "借出状态", 190},
 };
 
 QFont songFont(int pixels) {
@@ -409,6 +409,17 @@ void TfrmMain::LoadRegister(const QString& sql) {
     reopenWith(items, sql);
 }
 
+void TfrmMain::RefreshRegister() {
+    ClientDataSet& items = m_data.ZC_Item;
+    if (!items.active())
+        return;
+    const QString current =
+        items.isEmpty() ? QString() : items.fieldByName(QStringLiteral("ItemNO")).asString();
+    LoadRegister(items.commandText());
+    if (!current.isEmpty())
+        items.locate(QStringLiteral("ItemNO"), {current});
+}
+
 void TfrmMain::stDBTree1Click() {
     QTreeWidgetItem* node = stDBTree1->currentItem();
     if (!node)
@@ -447,7 +458,16 @@ void TfrmMain::mnuItem_DelClick() {
     if (!askYesNo(this, QStringLiteral("确认要删除所选择数据吗？"), QStringLiteral("提示"), MessageIcon::Warning))
         return;
     items.deleteRecord();
-    if (items.changeCount() > 0 && items.applyUpdates(-1) > 0)
+    if (items.changeCount() == 0)
+        return;
+    int failed = 0;
+    try {
+        failed = items.applyUpdates(-1);
+    } catch (...) {
+        items.cancelUpdates(); // a failed request (timeout, lost connection) is undone like a refusal
+        throw;
+    }
+    if (failed > 0)
         items.cancelUpdates(); // the server refused: the row comes back
 }
 

@@ -71,6 +71,8 @@ public:
     // ---- Commands ----------------------------------------------------------------------------------
     /// Closes ZC_Item, sets its command text and opens it again.
     void LoadRegister(const QString& sql);
+    /// Loads the register's last statement again and returns to the item that was current.
+    void RefreshRegister();
     void mnuItem_NewClick();
     void mnuItem_EditClick();
     void mnuItem_DelClick();
