@@ -26,7 +26,7 @@ void LoanStatusIndex::load(ClientDataSet& openLoans) {
         const QString item = openLoans.field(0).asString();
         QString text = QStringLiteral("借给") + openLoans.field(1).asString();
         if (!openLoans.field(2).isNull())
-            text += QStringLiteral("，拟还") +
+            text += QStringLiteral("至") +
                     openLoans.field(2).asDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
         QString& status = m_status[item];
         status = status.isEmpty() ? text : status + QStringLiteral("；") + text;

@@ -22,7 +22,7 @@ public:
     /// Rebuilds the index from an open dataset of openLoansSql() (fetching all its rows).
     void load(ClientDataSet& openLoans);
     void clear() { m_status.clear(); }
-    /// "借给赵六，拟还2026-01-20" (several loans joined by "；"); empty when the item is not out.
+    /// "借给赵六至2026-01-20" (several loans joined by "；"); empty when the item is not out.
     QString statusOf(const QString& itemNo) const { return m_status.value(itemNo); }
     qsizetype size() const { return m_status.size(); }
 

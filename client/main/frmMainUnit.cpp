@@ -9,6 +9,8 @@
 #include "client/data/SqlQuote.h"
 #include "client/exchange/ExportGrid.h"
 #include "client/exchange/PrintGrid.h"
+#include "client/main/lending/LoanListUnit.h"
+#include "client/main/lending/LoanRules.h"
 #include "client/session/GlobalUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Start.h"
@@ -26,6 +28,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,7 +58,7 @@ struct RegisterColumn {
 constexpr RegisterColumn kRegisterColumns[] = {
     {"ItemType", "档案类别", 110}, {"ItemNO", "档案编号", 110}, {"ItemName", "档案名称", 384},
     {"DjDate", "档案日期", 99},    {"GG", "保密等级", 72},      {"Config", "存放位置", 173},
-    {"BZ", "档案备注", 198},       {"cJcZt", "借出状态", 190},
+    {"BZ", "档案备注", 198},       {"cJcZt", "借出状态", 150},
 };
 
 QFont songFont(int pixels) {
@@ -383,6 +386,20 @@ void TfrmMain::FormShow() {
     LoadRegister(kRegisterFirstLoad);
     if (QTreeWidgetItem* first = stDBTree1->topLevelItem(0))
         first->setExpanded(true);
+    // After the window is on screen, so that the list opens over it.
+    QTimer::singleShot(0, this, [this] { runGuarded([this] { ShowOverdueOnce(); }); });
+}
+
+void TfrmMain::ShowOverdueOnce() {
+    // Closing the program may have disconnected already when the timer fires.
+    if (m_overdueShown || m_closing || !m_data.cn.connected() || !showOverdueAtLogin())
+        return;
+    m_overdueShown = true;
+    if (overdueLoanCount(m_data, QDate::currentDate()) == 0)
+        return;
+    TFrmLoanList form(m_data, TFrmLoanList::Kind::Overdue, QString(), QString(), this);
+    form.OpenList();
+    form.exec();
 }
 
 // ---- Commands ----------------------------------------------------------------------------------------

@@ -82,6 +82,8 @@ public:
     void fcShapeBtnCloseTreeClick();
     /// Reads the categories again (another user may have changed them) and rebuilds the tree.
     void SpeedButtonRefreshTreeClick();
+    /// Once after login: the overdue list when loans are overdue and the setting allows it.
+    void ShowOverdueOnce();
     /// Loads the register of the selected category ("全部": every item).
     void stDBTree1Click();
 
@@ -115,6 +117,7 @@ private:
     QHash<QString, bool> m_enabledByRights;
     QMenu* m_itemMenu = nullptr;
     bool m_shown = false;
+    bool m_overdueShown = false;
     bool m_closing = false;
 };
 

@@ -12,9 +12,11 @@
 #include "widgets/MessageBox.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace nv;
@@ -52,6 +54,8 @@ class TestLending : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("NV_CLIENT_HOME", m_home.path().toLocal8Bit());
         m_server = std::make_unique<ClientServerFixture>(seed);
         QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     }
@@ -203,14 +207,14 @@ private slots:
             items.locate(QStringLiteral("ItemNO"), {QString::fromLatin1(itemNo)});
             return items.fieldByName(QStringLiteral("cJcZt")).asString();
         };
-        QCOMPARE(statusOf("A002"), QStringLiteral("借给赵六，拟还2026-01-20"));
+        QCOMPARE(statusOf("A002"), QStringLiteral("借给赵六至2026-01-20"));
         QCOMPARE(statusOf("A001"), QString());
         QCOMPARE(items.fieldByName(QStringLiteral("cJcZt")).displayLabel(), QStringLiteral("借出状态"));
         m_server->openAccount()->execute(
             QStringLiteral("insert into zc_jc (bh, jyr) values ('A001', '钱七'), ('A002', '孙八')"));
         openRegister(QStringLiteral("select * from zc_Item order by ItemNO"));
         QCOMPARE(statusOf("A001"), QStringLiteral("借给钱七"));
-        QCOMPARE(statusOf("A002"), QStringLiteral("借给赵六，拟还2026-01-20；借给孙八"));
+        QCOMPARE(statusOf("A002"), QStringLiteral("借给赵六至2026-01-20；借给孙八"));
     }
 
     // A fixture of open, returned and overdue loans: the overdue list on 2026-01-25 and A002's history.
@@ -238,6 +242,19 @@ private slots:
         QCOMPARE(overdue.windowTitle(), QStringLiteral("到期未还档案"));
         QCOMPARE(overdue.DBGridEh1->columnTitle(0), QStringLiteral("逾期天数"));
 
+        QCOMPARE(overdueLoanCount(*m_data, QDate(2026, 1, 25)), 3);
+        QCOMPARE(overdueLoanCount(*m_data, QDate(2026, 1, 4)), 0);
+
+        // The showing after login is on until the user turns it off in the list.
+        QVERIFY(showOverdueAtLogin());
+        QVERIFY(overdue.chkShowAtLogin->isChecked());
+        overdue.chkShowAtLogin->setChecked(false);
+        QVERIFY(!showOverdueAtLogin());
+        TFrmLoanList again(*m_data, TFrmLoanList::Kind::Overdue);
+        QVERIFY(!again.chkShowAtLogin->isChecked());
+        again.chkShowAtLogin->setChecked(true);
+        QVERIFY(showOverdueAtLogin());
+
         TFrmLoanList history(*m_data, TFrmLoanList::Kind::History, QStringLiteral("A002"),
                              QStringLiteral("年度总结"));
         history.OpenList();
@@ -259,6 +276,7 @@ private:
         return m_server->openAccount()->queryValue(QString::fromUtf8(sql));
     }
 
+    QTemporaryDir m_home;
     std::unique_ptr<ClientServerFixture> m_server;
     std::unique_ptr<TData> m_data;
 };

@@ -78,6 +78,7 @@ TFrmGuiHuan::TFrmGuiHuan(TData& data, QWidget* parent) : TFrmBase(parent), m_dat
     for (const ReturnColumn& column : kReturnColumns)
         DBGridEh1->addColumn(QLatin1String(column.field), QString::fromUtf8(column.title), 88);
     DBGridEh1->setTitleAlignment(Qt::AlignCenter);
+    DBGridEh1->setAutoFitColumns(true);
 
     auto* client = new QVBoxLayout(PanelClient);
     client->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "LoanListUnit.h"
 
+#include "LoanRules.h"
 #include "client/data/ClientError.h"
 #include "client/data/Dm.h"
 #include "client/data/SqlQuote.h"
@@ -10,6 +11,7 @@
 #include "widgets/WaitCursor.h"
 #include "wire/WireError.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -111,6 +113,7 @@ TFrmLoanList::TFrmLoanList(TData& data, Kind kind, const QString& itemNo, const 
         for (const ListColumn& column : kHistoryColumns)
             DBGridEh1->addColumn(QLatin1String(column.field), QString::fromUtf8(column.title), column.width);
     DBGridEh1->setTitleAlignment(Qt::AlignCenter);
+    DBGridEh1->setAutoFitColumns(true);
 
     btnExcel = new QPushButton(QStringLiteral("导出为Excel"), this);
     btnExcel->setObjectName(QStringLiteral("btnExcel"));
@@ -119,6 +122,19 @@ TFrmLoanList::TFrmLoanList(TData& data, Kind kind, const QString& itemNo, const 
     btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* buttons = new QHBoxLayout;
+    if (overdue) {
+        chkShowAtLogin = new QCheckBox(QStringLiteral("登录时显示到期未还档案"), this);
+        chkShowAtLogin->setObjectName(QStringLiteral("chkShowAtLogin"));
+        chkShowAtLogin->setChecked(showOverdueAtLogin());
+        connect(chkShowAtLogin, &QCheckBox::toggled, this, [this](bool on) {
+            try {
+                setShowOverdueAtLogin(on);
+            } catch (const ClientError& error) {
+                showStandardError(this, error.message());
+            }
+        });
+        buttons->addWidget(chkShowAtLogin);
+    }
     buttons->addStretch();
     buttons->addWidget(btnExcel);
     buttons->addWidget(btnPrint);

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -44,6 +45,8 @@ public:
     QPushButton* btnExcel; ///< "导出为Excel"
     QPushButton* btnPrint; ///< "打印"
     QPushButton* btnClose; ///< "关闭(&C)"
+    /// Overdue list only: "登录时显示到期未还档案", the setting of the showing after login.
+    QCheckBox* chkShowAtLogin = nullptr;
 
     /// The day the overdue list counts from (today unless a test sets another).
     QDate Today = QDate::currentDate();

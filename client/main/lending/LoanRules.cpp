@@ -3,7 +3,11 @@
 #include "client/data/DataSetPool.h"
 #include "client/data/Dm.h"
 #include "client/data/SqlQuote.h"
+#include "client/session/IniFile.h"
+#include "client/session/LoginIni.h"
 #include "dataset/ClientDataSet.h"
+
+#include <QDir>
 
 namespace nv {
 
@@ -90,6 +94,33 @@ QStringList OpenLoansOf(TData& data, const QString& itemNo) {
         holders.append(until.isEmpty() ? who : who + QStringLiteral("（拟还") + until + QStringLiteral("）"));
     }
     return holders;
+}
+
+int overdueLoanCount(TData& data, const QDate& today) {
+    PooledDataSet query(data);
+    ClientDataSet& rows =
+        query.open(QStringLiteral("select count(*) from zc_jc where nhrq < #") +
+                   today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("#"));
+    return rows.isEmpty() ? 0 : int(rows.field(0).asInteger());
+}
+
+namespace {
+
+QString systemSetPath() {
+    return QDir(systemFolderPath()).filePath(QStringLiteral("SystemSet.ini"));
+}
+
+} // namespace
+
+bool showOverdueAtLogin() {
+    return readIniValue(systemSetPath(), QStringLiteral("Lending"), QStringLiteral("ShowOverdueAtLogin")) !=
+           QLatin1String("0");
+}
+
+void setShowOverdueAtLogin(bool on) {
+    QDir().mkpath(systemFolderPath());
+    writeIniValue(systemSetPath(), QStringLiteral("Lending"), QStringLiteral("ShowOverdueAtLogin"),
+                  on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QString alreadyLentQuestion(const QStringList& holders) {

@@ -36,6 +36,14 @@ void ReturnLoan(ClientDataSet& loans, ClientDataSet& returns, const ReturnForm& 
 /// first); empty when it is not out. Runs on the data module's pool.
 QStringList OpenLoansOf(TData& data, const QString& itemNo);
 
+/// Open loans whose planned return date is `today` or earlier.
+int overdueLoanCount(TData& data, const QDate& today);
+
+/// Whether the main window shows the overdue list once after login when there are overdue loans
+/// (System/SystemSet.ini, section Lending, ShowOverdueAtLogin; on unless set to 0).
+bool showOverdueAtLogin();
+void setShowOverdueAtLogin(bool on);
+
 /// The question before lending an item that is out already.
 QString alreadyLentQuestion(const QStringList& holders);
 

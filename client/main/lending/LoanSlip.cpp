@@ -42,8 +42,15 @@ void paintSlip(QPrinter& printer, const SlipContent& slip) {
     font.setPointSize(10);
     document.setDefaultFont(font);
     document.setHtml(slipHtml(slip));
-    document.setPageSize(printer.pageRect(QPrinter::Point).size());
-    document.print(&printer);
+    // Laid out at the page's width in points and drawn scaled to the device: one page whatever the
+    // printer's resolution.
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double widthPoints = printer.pageRect(QPrinter::Point).width();
+    document.setTextWidth(widthPoints);
+    QPainter painter(&printer);
+    const double scale = page.width() / widthPoints;
+    painter.scale(scale, scale);
+    document.drawContents(&painter);
 }
 
 } // namespace
@@ -99,8 +106,9 @@ QString slipHtml(const SlipContent& slip) {
             slip.title.toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
     for (const auto& [label, value] : slip.lines)
-        html += QStringLiteral("<tr><td width=\"28%\">") + label.toHtmlEscaped() +
-                QStringLiteral("</td><td>") + value.toHtmlEscaped() + QStringLiteral("</td></tr>");
+        html += QStringLiteral("<tr><td width=\"28%\" valign=\"middle\">") + label.toHtmlEscaped() +
+                QStringLiteral("</td><td valign=\"middle\">") + value.toHtmlEscaped() +
+                QStringLiteral("</td></tr>");
     html += QStringLiteral("</table><br/><table width=\"100%\" cellpadding=\"4\"><tr>");
     for (const QString& signature : slip.signatures)
         html += QStringLiteral("<td>") + signature.toHtmlEscaped() + QStringLiteral("：________</td>");
