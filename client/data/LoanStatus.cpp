@@ -22,12 +22,16 @@ FieldDef LoanStatusIndex::statusField() {
 void LoanStatusIndex::load(ClientDataSet& openLoans) {
     m_status.clear();
     openLoans.fetchAll();
-    for (openLoans.first(); !openLoans.eof(); openLoans.next()) {
-        const QString item = openLoans.field(0).asString();
-        QString text = QStringLiteral("借给") + openLoans.field(1).asString();
-        if (!openLoans.field(2).isNull())
-            text += QStringLiteral("至") +
-                    openLoans.field(2).asDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const int rows = openLoans.recordCount();
+    m_status.reserve(rows);
+    // Read in place, row by row, without moving the dataset's cursor (no scroll events, no record
+    // buffer): the index is built on every register load.
+    for (int row = 0; row < rows; ++row) {
+        const QString item = openLoans.valueAt(row, 0).toString();
+        QString text = QStringLiteral("借给") + openLoans.valueAt(row, 1).toString();
+        const QVariant planned = openLoans.valueAt(row, 2);
+        if (!planned.isNull())
+            text += QStringLiteral("至") + planned.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
         QString& status = m_status[item];
         status = status.isEmpty() ? text : status + QStringLiteral("；") + text;
     }
