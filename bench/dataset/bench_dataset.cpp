@@ -14,6 +14,7 @@
 #include "BenchOutput.h"
 #include "BenchServer.h"
 #include "MemoryStatus.h"
+#include "client/data/LoanStatus.h"
 #include "dataset/ClientDataSet.h"
 #include "wire/RemoteConnection.h"
 
@@ -176,6 +177,34 @@ int main(int argc, char* argv[]) {
         say(QStringLiteral("  open and show the first %1 rows   %2 (first run %3)")
                 .arg(kGridRows)
                 .arg(msText(median(openTimes)), msText(openTimes.value(0))));
+
+        // 1b. The same with the register's loan status column: the open loans read into an index, then
+        // one look-up per shown row.
+        QVector<double> statusTimes;
+        qsizetype openLoans = 0;
+        for (int run = 0; run < runs; ++run) {
+            auto dataSet = registerDataSet(connection, kRegisterQuery);
+            dataSet->addFieldDef(LoanStatusIndex::statusField());
+            LoanStatusIndex index;
+            dataSet->events().onCalcFields = [&index](ClientDataSet& d) {
+                d.fieldByName(QStringLiteral("cJcZt"))
+                    .setValue(index.statusOf(d.fieldByName(QStringLiteral("ItemNO")).asString()));
+            };
+            auto loans = registerDataSet(connection, LoanStatusIndex::openLoansSql());
+            loans->setPacketRecords(-1);
+            QElapsedTimer timer;
+            timer.start();
+            dataSet->open();
+            loans->open();
+            index.load(*loans);
+            dataSet->refreshCalcFields();
+            showRows(*dataSet, kGridRows);
+            statusTimes.append(elapsedMs(timer));
+            openLoans = index.size();
+        }
+        say(QStringLiteral("  with the loan status column (%1 items out)   %2 (first run %3)")
+                .arg(openLoans)
+                .arg(msText(median(statusTimes)), msText(statusTimes.value(0))));
 
         // 2. Every row: time, and the memory of holding them.
         const bool peakReset = resetPeakResident();

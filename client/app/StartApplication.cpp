@@ -6,6 +6,7 @@
 #include "client/session/windows/SeverAdressUnit.h"
 #include "client/session/windows/Start.h"
 #include "client/session/windows/ZTLogin.h"
+#include "widgets/MessageBox.h"
 #include "widgets/UpdateErrorDialog.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ std::unique_ptr<TData> StartApplication(SessionInfo& session, int splashMs) {
     std::unique_ptr<TData> data;
     try {
         data = std::make_unique<TData>(showUpdateErrorDialog);
+        data->setRefusedChangeBox(
+            [](const QString& message) { showStandardError(QApplication::activeWindow(), message); });
         {
             TFrmSeverAdress address(session);
             if (!confirmed(address))

@@ -85,6 +85,7 @@ void TData::bindDataSets() {
 
     // Archive datasets.
     bind(ZC_Item, c, "pZC_Item", kPacketRows, QStringLiteral("select * from zc_item"));
+    ZC_Item.addFieldDef(LoanStatusIndex::statusField());
     bind(ZC_JieChu, c, "pZC_JieChu", kPacketRows, QStringLiteral("select * from zc_jc"));
     declare(ZC_JieChu, dmfields::lending());
     bind(ZC_gh, c, "pZC_Gh", kPacketRows, QStringLiteral("select * from zc_gh where 1=2 "));
@@ -179,6 +180,24 @@ void TData::installHandlers() {
                                                UpdateKind kind) {
         return Yg_PictReconcileError(dataSet, message, kind);
     };
+    ZC_Item.events().afterOpen = [this](ClientDataSet&) {
+        PooledDataSet loans(*this);
+        m_openLoans.load(loans.open(LoanStatusIndex::openLoansSql()));
+        ZC_Item.refreshCalcFields();
+    };
+    ZC_Item.events().onCalcFields = [this](ClientDataSet& dataSet) { ZC_ItemCalcFields(dataSet); };
+    ZC_Item.events().onReconcileError = [this](ClientDataSet& dataSet, const QString& message,
+                                               UpdateKind kind) {
+        return ZC_ItemReconcileError(dataSet, message, kind);
+    };
+    ZC_JieChu.events().onReconcileError = [this](ClientDataSet& dataSet, const QString& message,
+                                                 UpdateKind kind) {
+        return ZC_JieChuReconcileError(dataSet, message, kind);
+    };
+    ZC_gh.events().onReconcileError = [this](ClientDataSet& dataSet, const QString& message,
+                                             UpdateKind kind) {
+        return ZC_ghReconcileError(dataSet, message, kind);
+    };
 }
 
 void TData::DataModuleCreate() {
@@ -249,6 +268,30 @@ ReconcileAction TData::CompanyInfoReconcileError(ClientDataSet& dataSet, const Q
 ReconcileAction TData::Yg_PictReconcileError(ClientDataSet& dataSet, const QString& message,
                                              UpdateKind kind) {
     return showUpdateError(dataSet, message, kind);
+}
+
+ReconcileAction TData::showRefusal(const QString& message) {
+    if (m_refusedChangeBox)
+        m_refusedChangeBox(message);
+    return ReconcileAction::Skip;
+}
+
+ReconcileAction TData::ZC_ItemReconcileError(ClientDataSet&, const QString& message, UpdateKind) {
+    return showRefusal(message);
+}
+
+ReconcileAction TData::ZC_JieChuReconcileError(ClientDataSet&, const QString& message, UpdateKind) {
+    return showRefusal(message);
+}
+
+ReconcileAction TData::ZC_ghReconcileError(ClientDataSet&, const QString& message, UpdateKind) {
+    return showRefusal(message);
+}
+
+void TData::ZC_ItemCalcFields(ClientDataSet& dataSet) {
+    const Field* number = dataSet.findField(QStringLiteral("ItemNO"));
+    if (Field* status = dataSet.findField(QStringLiteral("cJcZt")))
+        status->setValue(number ? m_openLoans.statusOf(number->asString()) : QString());
 }
 
 void TData::YgCalcFields(ClientDataSet& dataSet) {

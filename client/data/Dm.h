@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSetPool.h"
+#include "LoanStatus.h"
 #include "SocketConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
@@ -32,6 +33,11 @@ public:
     static TData* instance();
 
     void setUpdateErrorDialog(UpdateErrorDialog dialog) { m_updateErrorDialog = std::move(dialog); }
+
+    /// Shows the server's reason for a refused change in the standard error box; what the reconcile
+    /// handlers of ZC_Item, ZC_JieChu and ZC_gh call. The program passes the widgets' standard error box.
+    using RefusedChangeBox = std::function<void(const QString& message)>;
+    void setRefusedChangeBox(RefusedChangeBox box) { m_refusedChangeBox = std::move(box); }
 
     // ---- Connections ----------------------------------------------------------------------------------
     /// The main object "Zorbat.datas": every remote dataset uses it. Host and port are set by start-up.
@@ -96,6 +102,16 @@ public:
     ReconcileAction CompanyInfoReconcileError(ClientDataSet& dataSet, const QString& message,
                                               UpdateKind kind);
     ReconcileAction Yg_PictReconcileError(ClientDataSet& dataSet, const QString& message, UpdateKind kind);
+    /// Reconcile handlers of the register, the loans and the returns: a refused change is never
+    /// silent. They show the server's text and leave the row pending (Skip); the window that applied
+    /// decides whether to keep the change for another try or discard it.
+    ReconcileAction ZC_ItemReconcileError(ClientDataSet& dataSet, const QString& message, UpdateKind kind);
+    ReconcileAction ZC_JieChuReconcileError(ClientDataSet& dataSet, const QString& message, UpdateKind kind);
+    ReconcileAction ZC_ghReconcileError(ClientDataSet& dataSet, const QString& message, UpdateKind kind);
+    /// The register's status column cJcZt: whether the item is out, to whom and until when. The open
+    /// loans are read again whenever ZC_Item opens (its afterOpen handler).
+    void ZC_ItemCalcFields(ClientDataSet& dataSet);
+    const LoanStatusIndex& openLoans() const { return m_openLoans; }
     /// Local computed fields of Yg: cBMMC, the name of the department BMID in Bm, and cYGLBMC, the name of
     /// the employee class YGLBID in Yglb (empty while those datasets are closed or hold no such row).
     /// Computed again whenever Bm or Yglb opens (their afterOpen handlers).
@@ -108,7 +124,11 @@ private:
     void installHandlers();
     ReconcileAction showUpdateError(ClientDataSet& dataSet, const QString& message, UpdateKind kind);
 
+    ReconcileAction showRefusal(const QString& message);
+
     UpdateErrorDialog m_updateErrorDialog;
+    LoanStatusIndex m_openLoans;
+    RefusedChangeBox m_refusedChangeBox;
     DataSetPool m_pool{Tmp};
 };
 

@@ -1,11 +1,14 @@
 #include "FileEdit.h"
 
 #include "client/admin/basedata/GetProjectValueUnit.h"
+#include "client/data/DataSetPool.h"
 #include "client/data/Dm.h"
+#include "client/data/SqlQuote.h"
 #include "widgets/DBButtonEdit.h"
 #include "widgets/DBComboBox.h"
 #include "widgets/DBDateEdit.h"
 #include "widgets/DBEdit.h"
+#include "widgets/MessageBox.h"
 
 #include <QFileDialog>
 
@@ -79,6 +82,26 @@ void TfrmFileEdit::dsOnNewRecord(ClientDataSet& dataSet) {
     // The server's clock dates new items, not the client's.
     const QString today = m_data.cn.call(QStringLiteral("GetServerDate")).toString();
     dataSet.fieldByName(QStringLiteral("DjDate")).setText(today);
+}
+
+void TfrmFileEdit::dsBeforePost(ClientDataSet& dataSet) {
+    TfrmComEdit::dsBeforePost(dataSet);
+    const QString number = dataSet.fieldByName(QStringLiteral("ItemNO")).asString();
+    // A changed record keeping its own number is no duplicate of itself.
+    if (dataSet.state() == DataSetState::Edit && number == OldValue(QStringLiteral("ItemNO")).toString())
+        return;
+    bool taken = false;
+    {
+        PooledDataSet query(m_data);
+        taken = !query.open(QStringLiteral("select ItemNO from zc_Item where ItemNO = ") + QuotedStr(number))
+                     .isEmpty();
+    }
+    if (!taken)
+        return;
+    showWarning(this,
+                QStringLiteral("档案编号“") + number + QStringLiteral("”已经存在，不能重复，请重新输入！"));
+    RzDBEdit_ItemNO->setFocus();
+    throw PostAborted();
 }
 
 void TfrmFileEdit::RzDBComboBox_ItemTypeDropDown() {

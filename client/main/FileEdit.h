@@ -29,6 +29,9 @@ public:
     void FormShow() override;
     /// The base numbering, then the server's date as the archive date.
     void dsOnNewRecord(ClientDataSet& dataSet) override;
+    /// The base checks, then refuses a 档案编号 that another item has already: the register finds
+    /// its rows by that number, so two items sharing one could no longer be edited or deleted.
+    void dsBeforePost(ClientDataSet& dataSet) override;
 
     /// Fills the category list from Pub_ItemType when it drops down empty.
     void RzDBComboBox_ItemTypeDropDown();

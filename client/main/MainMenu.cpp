@@ -1,5 +1,10 @@
 #include "MainMenu.h"
 
+#include "client/admin/basedata/ProjectUnit.h"
+#include "client/data/Dm.h"
+#include "client/main/lending/File_JieChuUnit.h"
+#include "client/main/lending/GuiHuanUnit.h"
+#include "client/main/lending/LoanListUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Password.h"
 #include "client/session/windows/Start.h"
@@ -7,8 +12,10 @@
 #include "client/ui/HomePage.h"
 #include "client/ui/ShowModalForm.h"
 #include "frmMainUnit.h"
+#include "widgets/DBGridEh.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace nv {
 
@@ -64,6 +71,60 @@ void openAccountSets(TfrmMain& main) {
     ShowModalForm<TfrmZTManager>(main.data(), main.session(), nullptr);
 }
 
+/// Lend: the lending window for the register's current item, with the register's words for it.
+void openLending(TfrmMain& main) {
+    {
+        TFrmFile_JieChu form(main.data(), &main);
+        form.Label7->setText(QStringLiteral("档案编号"));
+        form.Label8->setText(QStringLiteral("档案名称"));
+        form.DBGridEh1->setColumnTitle(1, QStringLiteral("档案编号"));
+        form.DBGridEh1->setColumnTitle(2, QStringLiteral("档案名称"));
+        form.OpenMode = QStringLiteral("Insert");
+        form.exec();
+    }
+    main.RefreshRegister();
+}
+
+/// Return: every open loan, with the register's words and without grade, lending and borrowing
+/// departments.
+void openReturn(TfrmMain& main) {
+    {
+        TFrmGuiHuan form(main.data(), &main);
+        form.DBGridEh1->setColumnTitle(0, QStringLiteral("档案编号"));
+        form.DBGridEh1->setColumnTitle(1, QStringLiteral("档案名称"));
+        for (int column : {2, 3, 4})
+            form.DBGridEh1->setColumnVisible(column, false);
+        form.exec();
+    }
+    main.RefreshRegister();
+}
+
+/// The options window for the value lists of table zc_Project, on the data module's cdsSingletem.
+void openValueLists(TfrmMain& main) {
+    ShowModalForm<TFrmProject>(main.data(), QStringLiteral("zc_Project"),
+                               QStringLiteral("select id,name from zc_Project where pid=9990 "),
+                               main.data().cdsSingletem, &main);
+}
+
+/// The due and overdue loans.
+void openOverdue(TfrmMain& main) {
+    TFrmLoanList form(main.data(), TFrmLoanList::Kind::Overdue, QString(), QString(), &main);
+    form.OpenList();
+    form.exec();
+}
+
+/// Every loan and return of the register's current item.
+void openLoanHistory(TfrmMain& main) {
+    ClientDataSet& items = main.data().ZC_Item;
+    if (!items.active() || items.isEmpty())
+        return;
+    TFrmLoanList form(main.data(), TFrmLoanList::Kind::History,
+                      items.fieldByName(QStringLiteral("ItemNO")).asString(),
+                      items.fieldByName(QStringLiteral("ItemName")).asString(), &main);
+    form.OpenList();
+    form.exec();
+}
+
 void openHomePageOf(TfrmMain& main) {
     openHomePage(main.session().HomePage, &main);
 }
@@ -86,8 +147,9 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         subMenu(kFile, "mnuDataIn", "Excel数据导入", false),
         inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", nullptr)),
         separator(kFile),
-        hidden(entry(kFile, "mnuBase", "基础资料", nullptr,
-                     {"x-office-address-book", S::SP_FileDialogListView})),
+        // Hidden in the design; shown now that its window is built, still governed by its right.
+        entry(kFile, "mnuBase", "基础资料", openValueLists,
+              {"x-office-address-book", S::SP_FileDialogListView}),
         entry(kFile, "mnuBm", "档案类别资料", nullptr),
         hidden(entry(kFile, "mnuYg", "人员资料", nullptr)),
         entry(kFile, "mnuUser", "用户管理", nullptr),
@@ -109,8 +171,11 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         entry(kItems, "mnuItem_Del", "删除", [](TfrmMain& m) { m.mnuItem_DelClick(); },
               {"edit-delete", S::SP_TrashIcon}),
         separator(kItems),
-        entry(kItems, "mnuItem_Jc", "借出", nullptr, {"go-next", S::SP_ArrowForward}),
-        entry(kItems, "mnuItem_Gh", "归还", nullptr, {"go-previous", S::SP_ArrowBack}),
+        entry(kItems, "mnuItem_Jc", "借出", openLending, {"go-next", S::SP_ArrowForward}),
+        entry(kItems, "mnuItem_Gh", "归还", openReturn, {"go-previous", S::SP_ArrowBack}),
+        // Reading loans needs no right of its own: these are not governed ("menu…", not "mnu…").
+        entry(kItems, "menuItem_Overdue", "到期未还档案", openOverdue),
+        entry(kItems, "menuItem_History", "借阅记录", openLoanHistory),
         separator(kItems),
         entry(kItems, "mnuItem_Excel", "数据导出", [](TfrmMain& m) { m.mnuItem_ExcelClick(); },
               {"document-save-as", S::SP_DialogSaveButton}),
@@ -127,7 +192,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
 
 const std::vector<MainToolButton>& mainToolButtons() {
     static const std::vector<MainToolButton> buttons{
-        {"btnBase", "基础资料", "mnuBase", false, false},
+        {"btnBase", "基础资料", "mnuBase"},
         {"btnNew", "增加", "mnuItem_New"},
         {"btnEdit", "修改", "mnuItem_Edit"},
         {"btnDel", "删除", "mnuItem_Del"},

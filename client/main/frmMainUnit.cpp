@@ -10,6 +10,8 @@
 #include "client/data/SqlQuote.h"
 #include "client/exchange/ExportGrid.h"
 #include "client/exchange/PrintGrid.h"
+#include "client/main/lending/LoanListUnit.h"
+#include "client/main/lending/LoanRules.h"
 #include "client/session/GlobalUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Start.h"
@@ -28,6 +30,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,7 +63,7 @@ struct RegisterColumn {
 constexpr RegisterColumn kRegisterColumns[] = {
     {"ItemType", "档案类别", 110}, {"ItemNO", "档案编号", 110}, {"ItemName", "档案名称", 384},
     {"DjDate", "档案日期", 99},    {"GG", "保密等级", 72},      {"Config", "存放位置", 173},
-    {"BZ", "档案备注", 198},
+    {"BZ", "档案备注", 198},       {"cJcZt", "借出状态", 150},
 };
 
 QFont songFont(int pixels) {
@@ -391,6 +394,20 @@ void TfrmMain::FormShow() {
     loadRegisterOrdered(kRegisterFirstLoad, kRegisterFirstOrder);
     if (QTreeWidgetItem* first = stDBTree1->topLevelItem(0))
         first->setExpanded(true);
+    // After the window is on screen, so that the list opens over it.
+    QTimer::singleShot(0, this, [this] { runGuarded([this] { ShowOverdueOnce(); }); });
+}
+
+void TfrmMain::ShowOverdueOnce() {
+    // Closing the program may have disconnected already when the timer fires.
+    if (m_overdueShown || m_closing || !m_data.cn.connected() || !showOverdueAtLogin())
+        return;
+    m_overdueShown = true;
+    if (overdueLoanCount(m_data, QDate::currentDate()) == 0)
+        return;
+    TFrmLoanList form(m_data, TFrmLoanList::Kind::Overdue, QString(), QString(), this);
+    form.OpenList();
+    form.exec();
 }
 
 // ---- Commands ----------------------------------------------------------------------------------------
@@ -415,6 +432,17 @@ void TfrmMain::LoadRegister(const QString& sql) {
     WaitCursor wait;
     ClientDataSet& items = m_data.ZC_Item;
     reopenWith(items, sql);
+}
+
+void TfrmMain::RefreshRegister() {
+    ClientDataSet& items = m_data.ZC_Item;
+    if (!items.active())
+        return;
+    const QString current =
+        items.isEmpty() ? QString() : items.fieldByName(QStringLiteral("ItemNO")).asString();
+    LoadRegister(items.commandText());
+    if (!current.isEmpty())
+        items.locate(QStringLiteral("ItemNO"), {current});
 }
 
 void TfrmMain::stDBTree1Click() {
@@ -482,7 +510,16 @@ void TfrmMain::mnuItem_DelClick() {
                   MessageIcon::Warning))
         return;
     items.deleteRecord();
-    if (items.changeCount() > 0 && items.applyUpdates(-1) > 0)
+    if (items.changeCount() == 0)
+        return;
+    int failed = 0;
+    try {
+        failed = items.applyUpdates(-1);
+    } catch (...) {
+        items.cancelUpdates(); // a failed request (timeout, lost connection) is undone like a refusal
+        throw;
+    }
+    if (failed > 0)
         items.cancelUpdates(); // the server refused: the row comes back
 }
 

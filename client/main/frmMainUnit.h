@@ -72,6 +72,8 @@ public:
     // ---- Commands ----------------------------------------------------------------------------------
     /// Closes ZC_Item, sets its command text and opens it again.
     void LoadRegister(const QString& sql);
+    /// Loads the register's last statement again and returns to the item that was current.
+    void RefreshRegister();
     void mnuItem_NewClick();
     void mnuItem_EditClick();
     void mnuItem_DelClick();
@@ -81,6 +83,8 @@ public:
     void fcShapeBtnCloseTreeClick();
     /// Reads the categories again (another user may have changed them) and rebuilds the tree.
     void SpeedButtonRefreshTreeClick();
+    /// Once after login: the overdue list when loans are overdue and the setting allows it.
+    void ShowOverdueOnce();
     /// Loads the register of the selected category ("全部": every item).
     void stDBTree1Click();
     /// A click on the register's column title: the server sorts the register by that column
@@ -119,6 +123,7 @@ private:
     QHash<QString, bool> m_enabledByRights;
     QMenu* m_itemMenu = nullptr;
     bool m_shown = false;
+    bool m_overdueShown = false;
     bool m_closing = false;
     QString m_registerSelection;
     QString m_statementOrder;

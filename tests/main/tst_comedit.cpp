@@ -155,6 +155,9 @@ private slots:
 
     void fileEditNewItem();
     void fileEditModify();
+    void fileEditDuplicateNumber_data();
+    void fileEditDuplicateNumber();
+    void fileEditRefusedSaveSpeaks();
     void fileEditItemTypeList();
     void fileEditConfigButton();
 
@@ -899,6 +902,83 @@ void TestComEdit::fileEditModify() {
         QStringLiteral("改名"));
     QCOMPARE(dbCount(*m_server, QStringLiteral("zc_Item where ItemName = '改名'")), 1);
     QCOMPARE(dbCount(*m_server, QStringLiteral("zc_Item")), 3);
+}
+
+void TestComEdit::fileEditDuplicateNumber_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("new item with a number in use") << "I"
+                                                   << "F001" << true;
+    QTest::newRow("new item, same number in other letter case") << "I"
+                                                                << "f001" << true;
+    QTest::newRow("new item with a free number") << "I"
+                                                 << "F009" << false;
+    QTest::newRow("changed to another item's number") << ""
+                                                      << "F001" << true;
+    QTest::newRow("changed item keeps its own number") << ""
+                                                       << "F002" << false;
+}
+
+// Two items sharing one 档案编号 could no longer be edited or deleted from the register (it finds its
+// rows by that number): the editor refuses the second one before anything is sent.
+void TestComEdit::fileEditDuplicateNumber() {
+    QFETCH(QString, mode);
+    QFETCH(QString, number);
+    QFETCH(bool, refused);
+    m_data->ZC_Item.open();
+    m_data->ZC_Item.setRecNo(2); // F002
+    MessageRecorder messages;
+    TfrmFileEdit editor(*m_data);
+    editor.EditMode = mode;
+    open(editor);
+    editor.RzDBEdit_ItemNO->setFocus();
+    editor.RzDBEdit_ItemNO->clear();
+    commitText(editor.RzDBEdit_ItemNO, number);
+    if (mode == QLatin1String("I"))
+        commitText(editor.RzDBEdit_ItemName, QStringLiteral("新档案"));
+    click(editor, "btnOk_New");
+    if (!refused) {
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join(u'|')));
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(dbCount(*m_server, QStringLiteral("zc_Item where ItemNO = '%1'").arg(number)), 1);
+        return;
+    }
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown[0].text.contains(QStringLiteral("档案编号")), qPrintable(messages.shown[0].text));
+    QVERIFY(messages.shown[0].text.contains(QStringLiteral("不能重复")));
+    QCOMPARE(messages.shown[0].icon, MessageIcon::Warning);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(QApplication::focusWidget(), editor.RzDBEdit_ItemNO);
+    QCOMPARE(dbCount(*m_server, QStringLiteral("zc_Item")), 3);
+    QCOMPARE(dbCount(*m_server, QStringLiteral("zc_Item where ItemNO = 'F002'")), 1);
+    editor.btnCancel_New->click();
+}
+
+// Another user deleted the item: the server refuses the change and says why; the editor stays open
+// with the change kept, so the user can close it with 取消 knowing what happened.
+void TestComEdit::fileEditRefusedSaveSpeaks() {
+    m_data->setRefusedChangeBox([](const QString& text) { showStandardError(nullptr, text); });
+    m_data->ZC_Item.open();
+    m_data->ZC_Item.setRecNo(2);
+    const QString itemNo = m_data->ZC_Item.fieldByName(QStringLiteral("ItemNO")).asString();
+    m_server->openAccount()->execute(QStringLiteral("delete from zc_Item where ItemNO = '%1'").arg(itemNo));
+    MessageRecorder messages;
+    TfrmFileEdit editor(*m_data);
+    open(editor);
+    editor.RzDBEdit_ItemName->setFocus();
+    editor.RzDBEdit_ItemName->clear();
+    commitText(editor.RzDBEdit_ItemName, QStringLiteral("改名"));
+    click(editor, "btnOk_New");
+    m_data->setRefusedChangeBox({});
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown[0].text.contains(QStringLiteral("changed by another user")),
+             qPrintable(messages.shown[0].text));
+    QCOMPARE(messages.shown[0].icon, MessageIcon::Error);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(m_data->ZC_Item.changeCount(), 1);
+    editor.btnCancel_New->click();
+    QCOMPARE(m_data->ZC_Item.changeCount(), 0);
 }
 
 void TestComEdit::fileEditItemTypeList() {

@@ -170,7 +170,7 @@ void TestMainWindow::rights() {
     QVERIFY(main->btnExit->isEnabled());
     // Hidden entries stay hidden whatever the rights.
     QVERIFY(!main->menuEntry(QStringLiteral("mnuDataIn"))->isVisible());
-    QVERIFY(!main->menuEntry(QStringLiteral("mnuBase"))->isVisible());
+    QVERIFY(main->menuEntry(QStringLiteral("mnuBase"))->isVisible()); // its window exists now
     QVERIFY(!main->menuEntry(QStringLiteral("mnuYg"))->isVisible());
     QVERIFY(main->menuEntry(QStringLiteral("mnuUser"))->isVisible());
 
@@ -184,10 +184,11 @@ void TestMainWindow::rights() {
         offered << action->objectName() + QLatin1Char('=') + action->text();
     }
     QCOMPARE(offered, QStringList({"mnuItem_New1=增加", "mnuItem_Edit1=修改", "mnuItem_Del1=删除",
-                                   "mnuItem_Jc1=借出", "mnuItem_Gh1=归还", "mnuItem_Excel1=数据导出"}));
-    QCOMPARE(main->PopGrid->actions().size(), 8); // two separators at their places
+                                   "mnuItem_Jc1=借出", "mnuItem_Gh1=归还", "menuItem_Overdue1=到期未还档案",
+                                   "menuItem_History1=借阅记录", "mnuItem_Excel1=数据导出"}));
+    QCOMPARE(main->PopGrid->actions().size(), 10); // two separators at their places
     QVERIFY(main->PopGrid->actions().at(3)->isSeparator());
-    QVERIFY(main->PopGrid->actions().at(6)->isSeparator());
+    QVERIFY(main->PopGrid->actions().at(8)->isSeparator());
 }
 
 void TestMainWindow::titleAndStatusBar() {
@@ -400,13 +401,10 @@ void TestMainWindow::deleteAcceptedAndRefused() {
 void TestMainWindow::unavailableCommandSaysSo() {
     const auto main = openMain(QStringLiteral("SYS"), QString());
     Boxes boxes;
-    main->menuEntry(QStringLiteral("mnuItem_Jc"))->trigger();
+    main->menuEntry(QStringLiteral("mnuBm"))->trigger();
     QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY(boxes.shown[0].text.contains(QStringLiteral("借出")));
+    QVERIFY(boxes.shown[0].text.contains(QStringLiteral("档案类别资料")));
     QVERIFY(boxes.shown[0].text.contains(QStringLiteral("不可用")));
-    // The context menu's copy says the same, also for a user without the right.
-    main->PopGrid->actions().at(4)->trigger();
-    QCOMPARE(boxes.shown.size(), 2);
 }
 
 void TestMainWindow::treePanelToggle() {
