@@ -1,6 +1,7 @@
 #include "DataFolder.h"
 
 #include "ArchiveSchema.h"
+#include "QuickSearch.h"
 #include "TemplateData.h"
 #include "engine/Engine.h"
 
@@ -88,6 +89,7 @@ void buildSystemDatabase(const QString& path, const EngineSettings& settings) {
 void buildTemplateDatabase(const QString& path, const EngineSettings& settings) {
     buildDatabase(path, settings, [](Connection& connection) {
         createTables(connection, archiveTables());
+        connection.executeScript(quickSearchSchemaSql());
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         for (const SeedRows& seed : templateRows(today))
             insertRows(connection, seed);

@@ -2,6 +2,7 @@
 
 #include "frmMainUnit.h"
 
+#include "client/main/trees/ItemTypeUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Password.h"
 #include "client/session/windows/Start.h"
@@ -10,6 +11,7 @@
 #include "client/ui/ShowModalForm.h"
 
 #include <QApplication>
+#include <memory>
 
 namespace nv {
 
@@ -65,6 +67,20 @@ void openAccountSets(TfrmMain& main) {
     ShowModalForm<TfrmZTManager>(main.data(), main.session(), nullptr);
 }
 
+void openCategories(TfrmMain& main) {
+    {
+        std::unique_ptr<TItemTypeFrm> form;
+        {
+            WaitCursor wait;
+            form = std::make_unique<TItemTypeFrm>(main.data(), main.session(), &main);
+        }
+        form->setWindowTitle(QStringLiteral("档案类别资料"));
+        form->exec();
+    }
+    // The main window's tree shows what was changed there.
+    main.SpeedButtonRefreshTreeClick();
+}
+
 void openHomePageOf(TfrmMain& main) {
     openHomePage(main.session().HomePage);
 }
@@ -88,7 +104,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", nullptr)),
         separator(kFile),
         hidden(entry(kFile, "mnuBase", "基础资料", nullptr, {"x-office-address-book", S::SP_FileDialogListView})),
-        entry(kFile, "mnuBm", "档案类别资料", nullptr),
+        entry(kFile, "mnuBm", "档案类别资料", openCategories),
         hidden(entry(kFile, "mnuYg", "人员资料", nullptr)),
         entry(kFile, "mnuUser", "用户管理", nullptr),
         entry(kFile, "Password_mnu", "更换密码", openPasswordChange),
@@ -111,6 +127,11 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         separator(kItems),
         entry(kItems, "mnuItem_Jc", "借出", nullptr, {"go-next", S::SP_ArrowForward}),
         entry(kItems, "mnuItem_Gh", "归还", nullptr, {"go-previous", S::SP_ArrowBack}),
+        separator(kItems),
+        entry(kItems, "mnuItem_Find", "查找", [](TfrmMain& m) { m.mnuItem_FindClick(); },
+              {"edit-find", S::SP_FileDialogContentsView}),
+        entry(kItems, "mnuItem_Filter", "过滤", [](TfrmMain& m) { m.mnuItem_FilterClick(); },
+              {"view-filter", S::SP_FileDialogListView}),
         separator(kItems),
         entry(kItems, "mnuItem_Excel", "数据导出", [](TfrmMain& m) { m.mnuItem_ExcelClick(); },
               {"document-save-as", S::SP_DialogSaveButton}),

@@ -3,12 +3,15 @@
 #include "FileEdit.h"
 #include "MainCommands.h"
 #include "MainMenu.h"
+#include "RegisterSearch.h"
 #include "client/data/DataSetScope.h"
 #include "client/data/Dm.h"
 #include "client/data/ShortDate.h"
 #include "client/data/SqlQuote.h"
 #include "client/exchange/ExportGrid.h"
 #include "client/exchange/PrintGrid.h"
+#include "client/exchange/find/FindPublic.h"
+#include "client/exchange/find/uKingFilter.h"
 #include "client/session/GlobalUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Start.h"
@@ -18,7 +21,10 @@
 #include "widgets/stDBTree.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -165,6 +171,25 @@ void TfrmMain::buildToolBar() {
         toobar_nv->addWidget(button)->setVisible(spec.visible);
         m_buttons.insert(button->objectName(), button);
     }
+    toobar_nv->addSeparator();
+    auto* searchBox = new QWidget(toobar_nv);
+    auto* searchLayout = new QVBoxLayout(searchBox);
+    searchLayout->setContentsMargins(6, 2, 6, 2);
+    searchLayout->setSpacing(2);
+    edtQuickSearch = new QLineEdit(searchBox);
+    edtQuickSearch->setObjectName(QStringLiteral("edtQuickSearch"));
+    edtQuickSearch->setPlaceholderText(QStringLiteral("快速查找：编号、名称、保管人、位置、备注"));
+    edtQuickSearch->setClearButtonEnabled(true);
+    edtQuickSearch->setMinimumWidth(260);
+    edtQuickSearch->installEventFilter(this);
+    cbSearchInCategory = new QCheckBox(QStringLiteral("仅本类别"), searchBox);
+    cbSearchInCategory->setObjectName(QStringLiteral("cbSearchInCategory"));
+    searchLayout->addWidget(edtQuickSearch);
+    searchLayout->addWidget(cbSearchInCategory);
+    toobar_nv->addWidget(searchBox);
+    connect(edtQuickSearch, &QLineEdit::returnPressed, this,
+            [this] { runGuarded([this] { QuickSearch(edtQuickSearch->text()); }); });
+
     btnBase = m_buttons.value(QStringLiteral("btnBase"));
     btnNew = m_buttons.value(QStringLiteral("btnNew"));
     btnEdit = m_buttons.value(QStringLiteral("btnEdit"));
@@ -216,6 +241,9 @@ void TfrmMain::buildWorkArea() {
     connect(fcShapeBtnCloseTree, &QToolButton::clicked, this, &TfrmMain::fcShapeBtnCloseTreeClick);
     headerLayout->addWidget(fcShapeBtnCloseTree);
     leftLayout->addWidget(header);
+    cbSubCategories = new QCheckBox(QStringLiteral("含下级类别"), PanelLeft);
+    cbSubCategories->setObjectName(QStringLiteral("cbSubCategories"));
+    leftLayout->addWidget(cbSubCategories);
 
     stDBTree1 = new TstDBTree(PanelLeft);
     stDBTree1->setObjectName(QStringLiteral("stDBTree1"));
@@ -420,9 +448,63 @@ void TfrmMain::stDBTree1Click() {
     }
     if (stDBTree1->GetNodeKey(node).isEmpty())
         return;
+    if (cbSubCategories->isChecked()) {
+        LoadRegister(categoriesSql(categoryNames(node)));
+        return;
+    }
     // The category is matched by its name (the caption); a quote in it stays a character.
     LoadRegister(kRegisterBase + QStringLiteral(" Where ItemType= ") + QuotedStr(node->text(0)) +
                  QStringLiteral(" order by ItemNO"));
+}
+
+QStringList TfrmMain::categoryNames(QTreeWidgetItem* node) const {
+    QStringList names;
+    if (!node || stDBTree1->GetNodeKey(node).isEmpty())
+        return names;
+    names.append(node->text(0));
+    if (!cbSubCategories->isChecked())
+        return names;
+    QList<QTreeWidgetItem*> pending{node};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* at = pending.takeFirst();
+        for (int i = 0; i < at->childCount(); ++i) {
+            QTreeWidgetItem* child = at->child(i);
+            if (!names.contains(child->text(0)))
+                names.append(child->text(0));
+            pending.append(child);
+        }
+    }
+    return names;
+}
+
+void TfrmMain::QuickSearch(const QString& text) {
+    if (quickSearchCondition(text).isEmpty()) {
+        EndQuickSearch();
+        return;
+    }
+    QStringList scope;
+    if (cbSearchInCategory->isChecked())
+        scope = categoryNames(stDBTree1->currentItem());
+    LoadRegister(quickSearchSql(text, scope));
+    StatusBar1->showMessage(QStringLiteral("查找“%1”：%2 条").arg(text).arg(m_data.ZC_Item.recordCount()));
+}
+
+void TfrmMain::EndQuickSearch() {
+    edtQuickSearch->clear();
+    StatusBar1->clearMessage();
+    if (stDBTree1->currentItem() && !stDBTree1->GetNodeKey(stDBTree1->currentItem()).isEmpty())
+        stDBTree1Click();
+    else
+        LoadRegister(kRegisterFirstLoad);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtQuickSearch && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        runGuarded([this] { EndQuickSearch(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::mnuItem_NewClick() {
@@ -453,6 +535,16 @@ void TfrmMain::mnuItem_DelClick() {
 
 void TfrmMain::mnuItem_ExcelClick() {
     ExportGrid(this, *DBGridEhMain, ExportMessageStyle::MainWindow);
+}
+
+void TfrmMain::mnuItem_FindClick() {
+    if (m_data.ZC_Item.active())
+        runFind(this, m_data.ZC_Item, DBGridEhMain);
+}
+
+void TfrmMain::mnuItem_FilterClick() {
+    if (m_data.ZC_Item.active())
+        runFilter(this, m_data.ZC_Item, DBGridEhMain);
 }
 
 void TfrmMain::menuFile_PrintClick() {

@@ -28,6 +28,7 @@ const QStringList kGoverned = {
     QStringLiteral("mnuAcount"),    QStringLiteral("mnuPopedom"),   QStringLiteral("mnuItem_New"),
     QStringLiteral("mnuItem_Edit"), QStringLiteral("mnuItem_Del"),  QStringLiteral("mnuItem_Jc"),
     QStringLiteral("mnuItem_Gh"),   QStringLiteral("mnuItem_Excel"), QStringLiteral("mnuTjfx"),
+    QStringLiteral("mnuItem_Find"), QStringLiteral("mnuItem_Filter"),
 };
 
 /// Tool buttons that mirror a governed menu entry.
@@ -169,9 +170,10 @@ void TestMainWindow::rights() {
         QVERIFY(action->isVisible());
         offered << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(offered, QStringList({"mnuItem_New1=增加", "mnuItem_Edit1=修改", "mnuItem_Del1=删除",
-                                   "mnuItem_Jc1=借出", "mnuItem_Gh1=归还", "mnuItem_Excel1=数据导出"}));
-    QCOMPARE(main->PopGrid->actions().size(), 8); // two separators at their places
+    QCOMPARE(offered, QStringList({"mnuItem_New1=增加", "mnuItem_Edit1=修改", "mnuItem_Del1=删除", "mnuItem_Jc1=借出",
+                                   "mnuItem_Gh1=归还", "mnuItem_Find1=查找", "mnuItem_Filter1=过滤",
+                                   "mnuItem_Excel1=数据导出"}));
+    QCOMPARE(main->PopGrid->actions().size(), 11); // three separators at their places
     QVERIFY(main->PopGrid->actions().at(3)->isSeparator());
     QVERIFY(main->PopGrid->actions().at(6)->isSeparator());
 }
