@@ -181,6 +181,7 @@ void TfrmMain::buildToolBar() {
     edtQuickSearch->setPlaceholderText(QStringLiteral("快速查找：编号、名称、保管人、位置、备注"));
     edtQuickSearch->setClearButtonEnabled(true);
     edtQuickSearch->setMinimumWidth(260);
+    edtQuickSearch->setMaximumWidth(360);
     edtQuickSearch->installEventFilter(this);
     cbSearchInCategory = new QCheckBox(QStringLiteral("仅本类别"), searchBox);
     cbSearchInCategory->setObjectName(QStringLiteral("cbSearchInCategory"));
@@ -400,6 +401,9 @@ void TfrmMain::FormShow() {
     info.setSortField(QStringLiteral("TypeName"));
     stDBTree1->setTreeDataInfo(info);
     stDBTree1->setTreeOptions(TTreeOptions(TTreeOption::toRootNode));
+    // Siblings by name in GBK order, as the category window, the chooser and the editor's drop-down.
+    stDBTree1->setTreeSortType(TTreeSortType::tsSortByField);
+    stDBTree1->TreeDataInfo().setSortField(QStringLiteral("TypeName"));
     cdsTree.setRemoteServer(&m_data.cn.remote());
     cdsTree.setProviderName(QStringLiteral("pItemType"));
     cdsTree.setPacketRecords(50);
@@ -486,7 +490,11 @@ void TfrmMain::QuickSearch(const QString& text) {
     if (cbSearchInCategory->isChecked())
         scope = categoryNames(stDBTree1->currentItem());
     LoadRegister(quickSearchSql(text, scope));
-    StatusBar1->showMessage(QStringLiteral("查找“%1”：%2 条").arg(text).arg(m_data.ZC_Item.recordCount()));
+    // The count is known once every row has arrived; a long result comes in packets as the grid scrolls.
+    const ClientDataSet& items = m_data.ZC_Item;
+    StatusBar1->showMessage(items.allFetched()
+                                ? QStringLiteral("查找“%1”：%2 条").arg(text).arg(items.recordCount())
+                                : QStringLiteral("查找“%1”：%2 条以上").arg(text).arg(items.recordCount()));
 }
 
 void TfrmMain::EndQuickSearch() {

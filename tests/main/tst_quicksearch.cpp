@@ -8,6 +8,7 @@
 #include "client/data/Dm.h"
 #include "client/main/RegisterSearch.h"
 #include "client/main/frmMainUnit.h"
+#include "client/main/trees/TreeRules.h"
 #include "client/session/SessionInfo.h"
 #include "schema/QuickSearch.h"
 #include "widgets/stDBTree.h"
@@ -58,6 +59,7 @@ private slots:
     void subCategories_data();
     void subCategories();
     void mainWindowSearchBox();
+    void categoriesInGbkOrder();
 
 private:
     QStringList searchFor(const QString& text, const QStringList& categories = {});
@@ -234,6 +236,29 @@ void TestQuickSearch::mainWindowSearchBox() {
     QTest::keyClick(main.edtQuickSearch, Qt::Key_Escape);
     QVERIFY(main.edtQuickSearch->text().isEmpty());
     QCOMPARE(numbers(m_data->ZC_Item), QStringList{"HT-001"});
+}
+
+void TestQuickSearch::categoriesInGbkOrder() {
+    // In code-point order 合 (U+5408) comes before 文 (U+6587) and 财 (U+8D22); in GBK 财 (B2C6) comes
+    // first, then 合 (BACF), then 文 (CEC4).
+    ClientDataSet& names = m_data->Tmp;
+    reopenWith(names, categoryNamesSql());
+    QStringList listed;
+    for (names.first(); !names.eof(); names.next())
+        listed.append(names.field(0).asString());
+    names.close();
+    QCOMPARE(listed, (QStringList{"O'Brien合同", "财务档案", "合同", "文书档案"}));
+
+    SessionInfo session;
+    session.UserCode = QStringLiteral("SYS");
+    TfrmMain main(*m_data, session);
+    main.show();
+    QTreeWidgetItem* root = main.stDBTree1->RootNode();
+    QVERIFY(root);
+    QStringList top;
+    for (int i = 0; i < root->childCount(); ++i)
+        top.append(root->child(i)->text(0));
+    QCOMPARE(top, (QStringList{"财务档案", "文书档案"}));
 }
 
 QTEST_MAIN(TestQuickSearch)

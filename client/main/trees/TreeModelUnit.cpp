@@ -177,14 +177,20 @@ void TTreeModelFrm::FormShow() {
     DBGrid1->setDataSource(&dsMast);
     if (ClientDataSet* d = master(); d && !d->active())
         d->open();
+    // Expanding every node would collapse its siblings again under toMutexExpand: expand the whole
+    // tree with the option off, then put it back for the user's own expanding.
+    const TTreeOptions options = stDBTree1->treeOptions();
+    stDBTree1->setTreeOptions(options & ~TTreeOptions(TTreeOption::toMutexExpand));
     stDBTree1->expandAll();
+    stDBTree1->setTreeOptions(options);
     if (stDBTree1->focusPolicy() != Qt::NoFocus)
         stDBTree1->setFocus();
     if (QTreeWidgetItem* current = stDBTree1->FindCurrentNode())
         stDBTree1->setCurrentItem(current);
     const int height = m_session.WorkHeight > 0 ? m_session.WorkHeight - m_session.WorkHeight / 3 : 400;
     const int width = m_session.WorkWidth > 0 ? m_session.WorkWidth - m_session.WorkWidth / 3 : 700;
-    resize(std::max(width, 640), std::max(height, 360));
+    // The work-area share is small on today's screens: never less than a usable size.
+    resize(std::max(width, 760), std::max(height, 480));
     SetButtonStates();
 }
 
@@ -281,6 +287,8 @@ void TTreeModelFrm::acDeleteExecute() {
         showMessage(request);
         return;
     }
+    // The record deleted is the selected node's, wherever the grid stood.
+    LocateSelected();
     if (d->isEmpty() || !CanDeleteCurrent())
         return;
     if (!askYesNo(this, QStringLiteral("确定要删除吗?"), QStringLiteral("资料删除")))
