@@ -20,15 +20,24 @@ using namespace nv::bench;
 
 namespace {
 
-/// Rows of a statement, read to the end; the time goes to `ms`.
-int countRows(Connection& connection, const QString& jetSql, double& ms) {
+/// Rows the client's first packet holds: what the user sees first.
+constexpr int kFirstPacket = 50;
+
+/// Rows of a statement, read to the end; the time of the whole read goes to `ms`, the time until the
+/// first packet's rows were read to `firstMs`.
+int countRows(Connection& connection, const QString& jetSql, double& ms, double& firstMs) {
     QElapsedTimer timer;
     timer.start();
     auto statement = connection.prepare(jetSql);
     int rows = 0;
-    while (statement->step())
-        ++rows;
+    firstMs = -1;
+    while (statement->step()) {
+        if (++rows == kFirstPacket)
+            firstMs = elapsedMs(timer);
+    }
     ms = elapsedMs(timer);
+    if (firstMs < 0)
+        firstMs = ms;
     return rows;
 }
 
@@ -92,21 +101,27 @@ int main(int argc, char* argv[]) {
         };
         say(QString());
         for (const Word& word : words) {
-            QVector<double> indexed, scanned;
+            QVector<double> indexed, indexedFirst, scanned, scannedFirst;
             int indexedRows = 0, scannedRows = 0;
             for (int run = 0; run < runs; ++run) {
                 double ms = 0;
-                indexedRows = countRows(*connection, quickSearchSql(word.text), ms);
+                double firstMs = 0;
+                indexedRows = countRows(*connection, quickSearchSql(word.text), ms, firstMs);
                 indexed.append(ms);
-                scannedRows = countRows(*connection, fullScanSql(word.text), ms);
+                indexedFirst.append(firstMs);
+                scannedRows = countRows(*connection, fullScanSql(word.text), ms, firstMs);
                 scanned.append(ms);
+                scannedFirst.append(firstMs);
             }
             const double fast = median(indexed);
             const double slow = median(scanned);
             say(QStringLiteral("%1 \"%2\": %3 rows").arg(word.label, word.text).arg(grouped(indexedRows)));
-            say(QStringLiteral("  quick search        %1").arg(msText(fast)));
-            say(QStringLiteral("  full scan like      %1 (%2 rows)")
-                    .arg(msText(slow))
+            say(QStringLiteral("  quick search        %1 all rows, %2 first %3 rows")
+                    .arg(msText(fast), msText(median(indexedFirst)))
+                    .arg(kFirstPacket));
+            say(QStringLiteral("  full scan like      %1 all rows, %2 first %3 rows (%4 rows)")
+                    .arg(msText(slow), msText(median(scannedFirst)))
+                    .arg(kFirstPacket)
                     .arg(grouped(scannedRows)));
             say(ratioLine(QStringLiteral("  full scan / quick search"), fast > 0 ? slow / fast : 0, 1.0,
                           Goal::AtLeast));
