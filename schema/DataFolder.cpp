@@ -1,6 +1,7 @@
 #include "DataFolder.h"
 
 #include "ArchiveSchema.h"
+#include "QuickSearch.h"
 #include "TemplateData.h"
 #include "core/DateText.h"
 #include "core/ScopeGuard.h"
@@ -87,6 +88,7 @@ void buildSystemDatabase(const QString& path, const EngineSettings& settings) {
 void buildTemplateDatabase(const QString& path, const EngineSettings& settings) {
     buildDatabase(path, settings, [](Connection& connection) {
         createTables(connection, archiveTables());
+        connection.executeScript(quickSearchSchemaSql());
         const QString today = dateText(QDate::currentDate()); // the stored date form
         for (const SeedRows& seed : templateRows(today))
             insertRows(connection, seed);

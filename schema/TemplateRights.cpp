@@ -27,6 +27,7 @@ constexpr MenuEntry kMenu[] = {
     {"0201", "mnuItem_New", "增加", true, ""},      {"0202", "mnuItem_Edit", "修改", true, ""},
     {"0203", "mnuItem_Del", "删除", true, ""},      {"0204", "mnuItem_Jc", "借出", true, "Bill"},
     {"0205", "mnuItem_Gh", "归还", true, "Bill"},   {"0206", "mnuItem_Excel", "数据导出", true, ""},
+    {"0207", "mnuItem_Find", "查找", true, ""},     {"0208", "mnuItem_Filter", "过滤", true, ""},
     {"03", "menuStat", "统计", false, ""},          {"0301", "mnuTjfx", "资产统计分析", true, ""},
 };
 

@@ -5,6 +5,7 @@
 #include "ServerMessages.h"
 #include "WithheldColumns.h"
 #include "schema/AccountStore.h"
+#include "schema/QuickSearch.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -82,6 +83,12 @@ TDatas::TDatas(ServerContext& context)
       m_throttle(context.settings.failedLoginDelayMs, context.settings.maxFailedLoginDelayMs),
       m_sessionState(std::make_shared<MainSessionState>()) {
     RemoteDataModuleCreate();
+    // An account set made before the quick search existed gets its index when it is first opened;
+    // the template (the empty code) is opened read-only and is left as it is.
+    m_cn.setOpenHook([this](Connection& connection) {
+        if (!m_accountCode.isEmpty())
+            ensureQuickSearch(connection);
+    });
 }
 
 void TDatas::RemoteDataModuleCreate() {

@@ -27,7 +27,10 @@ Connection& LazyConnection::connection() {
     if (!m_connection) {
         if (m_connectionString.isEmpty())
             throw EngineError(msg::noAccountSetChosen(), errc::noAccountSet);
-        m_connection = openConnection(m_connectionString, m_settings);
+        std::unique_ptr<Connection> opened = openConnection(m_connectionString, m_settings);
+        if (m_openHook)
+            m_openHook(*opened);
+        m_connection = std::move(opened);
     }
     return *m_connection;
 }

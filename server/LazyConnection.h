@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace nv {
@@ -26,6 +27,8 @@ public:
     /// A further connection to the same database, opening this one first (so that the location is
     /// fixed from then on, as with any data request). Throws EngineError as connection() does.
     std::unique_ptr<Connection> openAnother();
+    /// Runs once on each newly opened connection, before it is used (an exception fails the open).
+    void setOpenHook(std::function<void(Connection&)> hook) { m_openHook = std::move(hook); }
     /// Closes the connection (its location stays).
     void close() { m_connection.reset(); }
 
@@ -33,6 +36,7 @@ private:
     EngineSettings m_settings;
     QString m_connectionString;
     std::unique_ptr<Connection> m_connection;
+    std::function<void(Connection&)> m_openHook;
 };
 
 /// Connection strings of the data folder's databases.

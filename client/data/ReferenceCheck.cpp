@@ -49,8 +49,14 @@ std::optional<ReferenceQuery> referenceQuery(const QString& kind, const QString&
                               QStringLiteral("仓库可能被单据引用,不能删除！")};
     if (upper == QLatin1String("PUR"))
         return ReferenceQuery{countUnion({{"CGSHZB", "gysid"}, {"CGTHZB", "gysid"}}, k), kReferenced};
-    if (upper == QLatin1String("ITEMTYPE"))
-        return ReferenceQuery{countUnion({{"hp", "hplbid"}}, k), kReferenced};
+    if (upper == QLatin1String("ITEMTYPE")) {
+        // Archive items name their category (zc_Item.ItemType holds the category's TypeName).
+        return ReferenceQuery{countUnion({{"hp", "hplbid"}}, k) +
+                                  QStringLiteral(" union  select count(*) from zc_Item where ItemType in "
+                                                 "(select TypeName from Pub_ItemType where ItemType = ") +
+                                  k + QLatin1Char(')'),
+                              kReferenced};
+    }
     if (upper == QLatin1String("DEPT"))
         return ReferenceQuery{countUnion({{"CK", "F1"}}, k) + QStringLiteral(" union ") +
                                   countUnion({{"AppUserGroup", "gMemo"}}, QuotedStr(key)) +

@@ -110,7 +110,8 @@ void TfrmFileEdit::RzDBComboBox_ItemTypeDropDown() {
         return;
     // Filling the list must not change the text the box shows: that is the field's value.
     const QString text = box.currentText();
-    FillFromQuery(box, m_data, QStringLiteral("select TypeName from Pub_ItemType order by TypeName"));
+    FillFromQuery(box, m_data,
+                  QStringLiteral("select TypeName from Pub_ItemType order by TypeName collate GBK"));
     box.setCurrentIndex(box.findText(text, Qt::MatchExactly));
     box.setEditText(text);
 }

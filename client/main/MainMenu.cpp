@@ -5,6 +5,7 @@
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
 #include "client/main/lending/LoanListUnit.h"
+#include "client/main/trees/ItemTypeUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Password.h"
 #include "client/session/windows/Start.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <memory>
 
 namespace nv {
 
@@ -125,6 +127,20 @@ void openLoanHistory(TfrmMain& main) {
     form.exec();
 }
 
+void openCategories(TfrmMain& main) {
+    {
+        std::unique_ptr<TItemTypeFrm> form;
+        {
+            WaitCursor wait;
+            form = std::make_unique<TItemTypeFrm>(main.data(), main.session(), &main);
+        }
+        form->setWindowTitle(QStringLiteral("档案类别资料"));
+        form->exec();
+    }
+    // The main window's tree shows what was changed there.
+    main.SpeedButtonRefreshTreeClick();
+}
+
 void openHomePageOf(TfrmMain& main) {
     openHomePage(main.session().HomePage, &main);
 }
@@ -150,7 +166,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         // Hidden in the design; shown now that its window is built, still governed by its right.
         entry(kFile, "mnuBase", "基础资料", openValueLists,
               {"x-office-address-book", S::SP_FileDialogListView}),
-        entry(kFile, "mnuBm", "档案类别资料", nullptr),
+        entry(kFile, "mnuBm", "档案类别资料", openCategories),
         hidden(entry(kFile, "mnuYg", "人员资料", nullptr)),
         entry(kFile, "mnuUser", "用户管理", nullptr),
         entry(kFile, "Password_mnu", "更换密码", openPasswordChange),
@@ -176,6 +192,11 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         // Reading loans needs no right of its own: these are not governed ("menu…", not "mnu…").
         entry(kItems, "menuItem_Overdue", "到期未还档案", openOverdue),
         entry(kItems, "menuItem_History", "借阅记录", openLoanHistory),
+        separator(kItems),
+        entry(kItems, "mnuItem_Find", "查找", [](TfrmMain& m) { m.mnuItem_FindClick(); },
+              {"edit-find", S::SP_FileDialogContentsView}),
+        entry(kItems, "mnuItem_Filter", "过滤", [](TfrmMain& m) { m.mnuItem_FilterClick(); },
+              {"view-filter", S::SP_FileDialogListView}),
         separator(kItems),
         entry(kItems, "mnuItem_Excel", "数据导出", [](TfrmMain& m) { m.mnuItem_ExcelClick(); },
               {"document-save-as", S::SP_DialogSaveButton}),

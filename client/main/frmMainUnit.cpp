@@ -4,12 +4,15 @@
 #include "MainCommands.h"
 #include "MainMenu.h"
 #include "RegisterOrder.h"
+#include "RegisterSearch.h"
 #include "client/data/DataSetScope.h"
 #include "client/data/Dm.h"
 #include "client/data/ShortDate.h"
 #include "client/data/SqlQuote.h"
 #include "client/exchange/ExportGrid.h"
 #include "client/exchange/PrintGrid.h"
+#include "client/exchange/find/FindPublic.h"
+#include "client/exchange/find/uKingFilter.h"
 #include "client/main/lending/LoanListUnit.h"
 #include "client/main/lending/LoanRules.h"
 #include "client/session/GlobalUnit.h"
@@ -22,9 +25,12 @@
 #include "widgets/stDBTree.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -173,6 +179,26 @@ void TfrmMain::buildToolBar() {
         toobar_nv->addWidget(button)->setVisible(spec.visible);
         m_buttons.insert(button->objectName(), button);
     }
+    toobar_nv->addSeparator();
+    auto* searchBox = new QWidget(toobar_nv);
+    auto* searchLayout = new QVBoxLayout(searchBox);
+    searchLayout->setContentsMargins(6, 2, 6, 2);
+    searchLayout->setSpacing(2);
+    edtQuickSearch = new QLineEdit(searchBox);
+    edtQuickSearch->setObjectName(QStringLiteral("edtQuickSearch"));
+    edtQuickSearch->setPlaceholderText(QStringLiteral("快速查找：编号、名称、保管人、位置、备注"));
+    edtQuickSearch->setClearButtonEnabled(true);
+    edtQuickSearch->setMinimumWidth(260);
+    edtQuickSearch->setMaximumWidth(360);
+    edtQuickSearch->installEventFilter(this);
+    cbSearchInCategory = new QCheckBox(QStringLiteral("仅本类别"), searchBox);
+    cbSearchInCategory->setObjectName(QStringLiteral("cbSearchInCategory"));
+    searchLayout->addWidget(edtQuickSearch);
+    searchLayout->addWidget(cbSearchInCategory);
+    toobar_nv->addWidget(searchBox);
+    connect(edtQuickSearch, &QLineEdit::returnPressed, this,
+            [this] { runGuarded([this] { QuickSearch(edtQuickSearch->text()); }); });
+
     btnBase = m_buttons.value(QStringLiteral("btnBase"));
     btnNew = m_buttons.value(QStringLiteral("btnNew"));
     btnEdit = m_buttons.value(QStringLiteral("btnEdit"));
@@ -224,6 +250,9 @@ void TfrmMain::buildWorkArea() {
     connect(fcShapeBtnCloseTree, &QToolButton::clicked, this, &TfrmMain::fcShapeBtnCloseTreeClick);
     headerLayout->addWidget(fcShapeBtnCloseTree);
     leftLayout->addWidget(header);
+    cbSubCategories = new QCheckBox(QStringLiteral("含下级类别"), PanelLeft);
+    cbSubCategories->setObjectName(QStringLiteral("cbSubCategories"));
+    leftLayout->addWidget(cbSubCategories);
 
     stDBTree1 = new TstDBTree(PanelLeft);
     stDBTree1->setObjectName(QStringLiteral("stDBTree1"));
@@ -383,6 +412,9 @@ void TfrmMain::FormShow() {
     info.setSortField(QStringLiteral("TypeName"));
     stDBTree1->setTreeDataInfo(info);
     stDBTree1->setTreeOptions(TTreeOptions(TTreeOption::toRootNode));
+    // Siblings by name in GBK order, as the category window, the chooser and the editor's drop-down.
+    stDBTree1->setTreeSortType(TTreeSortType::tsSortByField);
+    stDBTree1->TreeDataInfo().setSortField(QStringLiteral("TypeName"));
     cdsTree.setRemoteServer(&m_data.cn.remote());
     cdsTree.setProviderName(QStringLiteral("pItemType"));
     cdsTree.setPacketRecords(50);
@@ -456,6 +488,10 @@ void TfrmMain::stDBTree1Click() {
     }
     if (stDBTree1->GetNodeKey(node).isEmpty())
         return;
+    if (cbSubCategories->isChecked()) {
+        LoadRegister(categoriesSql(categoryNames(node)));
+        return;
+    }
     // The category is matched by its name (the caption); a quote in it stays a character.
     loadRegisterOrdered(kRegisterBase + QStringLiteral(" Where ItemType= ") + QuotedStr(node->text(0)),
                         kRegisterOrder);
@@ -485,6 +521,60 @@ void TfrmMain::registerTitleClick(int column) {
     DBGridEhMain->setSortMark(column, order.descending ? SortMark::Descending : SortMark::Ascending);
     if (!key.isEmpty())
         locateFetching(this, items, keyFields, key);
+}
+
+QStringList TfrmMain::categoryNames(QTreeWidgetItem* node) const {
+    QStringList names;
+    if (!node || stDBTree1->GetNodeKey(node).isEmpty())
+        return names;
+    names.append(node->text(0));
+    if (!cbSubCategories->isChecked())
+        return names;
+    QList<QTreeWidgetItem*> pending{node};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* at = pending.takeFirst();
+        for (int i = 0; i < at->childCount(); ++i) {
+            QTreeWidgetItem* child = at->child(i);
+            if (!names.contains(child->text(0)))
+                names.append(child->text(0));
+            pending.append(child);
+        }
+    }
+    return names;
+}
+
+void TfrmMain::QuickSearch(const QString& text) {
+    if (quickSearchCondition(text).isEmpty()) {
+        EndQuickSearch();
+        return;
+    }
+    QStringList scope;
+    if (cbSearchInCategory->isChecked())
+        scope = categoryNames(stDBTree1->currentItem());
+    LoadRegister(quickSearchSql(text, scope));
+    // The count is known once every row has arrived; a long result comes in packets as the grid scrolls.
+    const ClientDataSet& items = m_data.ZC_Item;
+    StatusBar1->showMessage(items.allFetched()
+                                ? QStringLiteral("查找“%1”：%2 条").arg(text).arg(items.recordCount())
+                                : QStringLiteral("查找“%1”：%2 条以上").arg(text).arg(items.recordCount()));
+}
+
+void TfrmMain::EndQuickSearch() {
+    edtQuickSearch->clear();
+    StatusBar1->clearMessage();
+    if (stDBTree1->currentItem() && !stDBTree1->GetNodeKey(stDBTree1->currentItem()).isEmpty())
+        stDBTree1Click();
+    else
+        LoadRegister(kRegisterFirstLoad);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtQuickSearch && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        runGuarded([this] { EndQuickSearch(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::mnuItem_NewClick() {
@@ -525,6 +615,16 @@ void TfrmMain::mnuItem_DelClick() {
 
 void TfrmMain::mnuItem_ExcelClick() {
     ExportGrid(this, *DBGridEhMain, ExportMessageStyle::MainWindow);
+}
+
+void TfrmMain::mnuItem_FindClick() {
+    if (m_data.ZC_Item.active())
+        runFind(this, m_data.ZC_Item, DBGridEhMain);
+}
+
+void TfrmMain::mnuItem_FilterClick() {
+    if (m_data.ZC_Item.active())
+        runFilter(this, m_data.ZC_Item, DBGridEhMain);
 }
 
 void TfrmMain::menuFile_PrintClick() {

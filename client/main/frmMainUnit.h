@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -60,6 +62,13 @@ public:
     QToolButton* SpeedButtonRefreshTree = nullptr;
     QToolButton* fcShapeBtnCloseTree = nullptr;
     TstDBTree* stDBTree1 = nullptr;
+    /// "含下级类别": a category click also shows the items of the categories below it.
+    QCheckBox* cbSubCategories = nullptr;
+    /// The quick search on the tool bar: Enter searches the whole register, Esc returns to the category.
+    QLineEdit* edtQuickSearch = nullptr;
+    /// "仅本类别": the quick search stays within the selected category (and those below it when
+    /// "含下级类别" is on).
+    QCheckBox* cbSearchInCategory = nullptr;
     DBGridEh* DBGridEhMain = nullptr;
     QMenu* PopGrid = nullptr;
     QStatusBar* StatusBar1 = nullptr;
@@ -78,6 +87,9 @@ public:
     void mnuItem_EditClick();
     void mnuItem_DelClick();
     void mnuItem_ExcelClick();
+    /// "查找" and "过滤" over the register grid.
+    void mnuItem_FindClick();
+    void mnuItem_FilterClick();
     void menuFile_PrintClick();
     void menuWindow_ItemTypeClick();
     void fcShapeBtnCloseTreeClick();
@@ -90,10 +102,17 @@ public:
     /// A click on the register's column title: the server sorts the register by that column
     /// (ascending, then descending), and the current item stays the current item.
     void registerTitleClick(int column);
+    /// Shows the items whose number, name, keeper, place or remark hold the words typed.
+    void QuickSearch(const QString& text);
+    /// Leaves the quick search: the register of the selected category again.
+    void EndQuickSearch();
+    /// The category names a click on `node` shows: the node's, and with "含下级类别" those below it.
+    QStringList categoryNames(QTreeWidgetItem* node) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// Loads the register: `selection` in the order a title click chose, else in `statementOrder`.

@@ -2,6 +2,7 @@
 #include "JetDateLiteral.h"
 #include "JetTranslator.h"
 #include "SqliteEngine_p.h"
+#include "core/GbkText.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -132,7 +133,39 @@ void runPragmas(sqlite3* db, int busyTimeoutMs) {
     }
 }
 
+/// The collation "GBK": texts in the order of their GBK bytes, the order the category tree shows, so
+/// that lists sorted by the server agree with it.
+int gbkCollation(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return compareGbk(QString::fromUtf8(static_cast<const char*>(a), lengthA),
+                      QString::fromUtf8(static_cast<const char*>(b), lengthB));
+}
+
+/// nv_pairs(text, ...): every pair of neighbouring letters or digits of the texts, lower-cased and
+/// separated by blanks ("采购合同" gives "采购 购合 合同"). The quick-search index of two-character
+/// terms stores these pairs as its words.
+void nvPairs(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QString pairs;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])),
+                                               sqlite3_value_bytes(argv[i]))
+                                 .toLower();
+        for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+            if (text[at].isLetterOrNumber() && text[at + 1].isLetterOrNumber()) {
+                pairs.append(text.mid(at, 2));
+                pairs.append(QLatin1Char(' '));
+            }
+        }
+    }
+    const QByteArray utf8 = pairs.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 void registerFunctions(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, gbkCollation, nullptr);
+    sqlite3_create_function_v2(db, "nv_pairs", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvPairs,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "nv_add", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvAdd, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "nv_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvDate, nullptr,

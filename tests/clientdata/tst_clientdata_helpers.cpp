@@ -214,9 +214,12 @@ void TestClientHelpers::referenceQuery_data() {
                                       << "O'Brien组"
                                       << " select count(*) from AppUser where gName = 'O''Brien组'"
                                       << "用户组被【用户管理】引用,不能删除！";
-    QTest::newRow("itemtype") << "ITEMTYPE"
-                              << "3"
-                              << " select count(*) from hp where hplbid = 3" << referenced;
+    QTest::newRow("itemtype")
+        << "ITEMTYPE"
+        << "3"
+        << " select count(*) from hp where hplbid = 3 union  select count(*) from zc_Item "
+           "where ItemType in (select TypeName from Pub_ItemType where ItemType = 3)"
+        << referenced;
     QTest::newRow("hplb") << "hplb"
                           << "-2"
                           << " select count(*) from HP where hplbid = -2" << referenced;

@@ -1,7 +1,8 @@
 // Lending and return against a real server: the new loan of OpenMode "Insert", lending an item that
 // is out already, and the atomic return (both records or neither).
 
-#include "ClientServerFixture.h"
+#include "ClientLogin.h"
+#include "TestServer.h"
 #include "client/data/Dm.h"
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
@@ -56,7 +57,7 @@ private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
         qputenv("NV_CLIENT_HOME", m_home.path().toLocal8Bit());
-        m_server = std::make_unique<ClientServerFixture>(seed);
+        m_server = std::make_unique<TestServer>(TestServerSetup{.seed = seed});
         QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     }
     void init() {
@@ -64,7 +65,7 @@ private slots:
         seed(*m_server->openAccount());
         m_data = std::make_unique<TData>();
         m_data->setRefusedChangeBox([](const QString& text) { showStandardError(nullptr, text); });
-        m_server->connect(*m_data);
+        connectAsSys(m_data->cn, m_server->port(), QStringLiteral("T1"));
     }
     void cleanup() { m_data.reset(); }
 
@@ -277,7 +278,7 @@ private:
     }
 
     QTemporaryDir m_home;
-    std::unique_ptr<ClientServerFixture> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TData> m_data;
 };
 

@@ -1,7 +1,8 @@
 // The loan and return slips printed to PDF and read back with poppler's pdftotext: the item, the
 // borrower and the company name arrive on the page, Chinese intact.
 
-#include "ClientServerFixture.h"
+#include "ClientLogin.h"
+#include "TestServer.h"
 #include "client/data/Dm.h"
 #include "client/main/lending/LoanSlip.h"
 
@@ -51,10 +52,10 @@ class TestSlips : public QObject {
 private slots:
     void initTestCase() {
         QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
-        m_server = std::make_unique<ClientServerFixture>(seed);
+        m_server = std::make_unique<TestServer>(TestServerSetup{.seed = seed});
         QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
         m_data = std::make_unique<TData>();
-        m_server->connect(*m_data);
+        connectAsSys(m_data->cn, m_server->port(), QStringLiteral("T1"));
     }
     void cleanupTestCase() {
         m_data.reset();
@@ -100,7 +101,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<ClientServerFixture> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TData> m_data;
 };
 

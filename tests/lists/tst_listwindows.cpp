@@ -3,7 +3,8 @@
 // and next with the save question, the close check and the dataset's handlers after every way of
 // closing.
 
-#include "ClientServerFixture.h"
+#include "ClientLogin.h"
+#include "TestServer.h"
 #include "client/admin/basedata/ProjectUnit.h"
 #include "client/data/Dm.h"
 #include "client/main/lists/SingleGridUnit.h"
@@ -50,7 +51,7 @@ class TestListWindows : public QObject {
 
 private slots:
     void initTestCase() {
-        m_server = std::make_unique<ClientServerFixture>(seed);
+        m_server = std::make_unique<TestServer>(TestServerSetup{.seed = seed});
         QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
     }
     void init() {
@@ -60,7 +61,7 @@ private slots:
         seed(*db);
         m_data = std::make_unique<TData>();
         m_data->setRefusedChangeBox([](const QString& text) { showStandardError(nullptr, text); });
-        m_server->connect(*m_data);
+        connectAsSys(m_data->cn, m_server->port(), QStringLiteral("T1"));
     }
     void cleanup() { m_data.reset(); }
 
@@ -368,7 +369,7 @@ private:
         return db->queryValue(QString::fromUtf8(sql));
     }
 
-    std::unique_ptr<ClientServerFixture> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TData> m_data;
 };
 

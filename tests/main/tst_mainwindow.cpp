@@ -27,11 +27,12 @@ using namespace nv::test;
 namespace {
 
 const QStringList kGoverned = {
-    QStringLiteral("mnuDataIn"),    QStringLiteral("mnuBase"),       QStringLiteral("mnuBm"),
-    QStringLiteral("mnuYg"),        QStringLiteral("mnuUser"),       QStringLiteral("mnuSystemSet"),
-    QStringLiteral("mnuAcount"),    QStringLiteral("mnuPopedom"),    QStringLiteral("mnuItem_New"),
-    QStringLiteral("mnuItem_Edit"), QStringLiteral("mnuItem_Del"),   QStringLiteral("mnuItem_Jc"),
-    QStringLiteral("mnuItem_Gh"),   QStringLiteral("mnuItem_Excel"), QStringLiteral("mnuTjfx"),
+    QStringLiteral("mnuDataIn"),    QStringLiteral("mnuBase"),        QStringLiteral("mnuBm"),
+    QStringLiteral("mnuYg"),        QStringLiteral("mnuUser"),        QStringLiteral("mnuSystemSet"),
+    QStringLiteral("mnuAcount"),    QStringLiteral("mnuPopedom"),     QStringLiteral("mnuItem_New"),
+    QStringLiteral("mnuItem_Edit"), QStringLiteral("mnuItem_Del"),    QStringLiteral("mnuItem_Jc"),
+    QStringLiteral("mnuItem_Gh"),   QStringLiteral("mnuItem_Excel"),  QStringLiteral("mnuTjfx"),
+    QStringLiteral("mnuItem_Find"), QStringLiteral("mnuItem_Filter"),
 };
 
 /// Tool buttons that mirror a governed menu entry.
@@ -183,10 +184,11 @@ void TestMainWindow::rights() {
         QVERIFY(action->isVisible());
         offered << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(offered, QStringList({"mnuItem_New1=增加", "mnuItem_Edit1=修改", "mnuItem_Del1=删除",
-                                   "mnuItem_Jc1=借出", "mnuItem_Gh1=归还", "menuItem_Overdue1=到期未还档案",
-                                   "menuItem_History1=借阅记录", "mnuItem_Excel1=数据导出"}));
-    QCOMPARE(main->PopGrid->actions().size(), 10); // two separators at their places
+    QCOMPARE(offered,
+             QStringList({"mnuItem_New1=增加", "mnuItem_Edit1=修改", "mnuItem_Del1=删除", "mnuItem_Jc1=借出",
+                          "mnuItem_Gh1=归还", "menuItem_Overdue1=到期未还档案", "menuItem_History1=借阅记录",
+                          "mnuItem_Find1=查找", "mnuItem_Filter1=过滤", "mnuItem_Excel1=数据导出"}));
+    QCOMPARE(main->PopGrid->actions().size(), 13); // three separators at their places
     QVERIFY(main->PopGrid->actions().at(3)->isSeparator());
     QVERIFY(main->PopGrid->actions().at(8)->isSeparator());
 }
@@ -401,9 +403,9 @@ void TestMainWindow::deleteAcceptedAndRefused() {
 void TestMainWindow::unavailableCommandSaysSo() {
     const auto main = openMain(QStringLiteral("SYS"), QString());
     Boxes boxes;
-    main->menuEntry(QStringLiteral("mnuBm"))->trigger();
+    main->menuEntry(QStringLiteral("mnuUser"))->trigger();
     QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY(boxes.shown[0].text.contains(QStringLiteral("档案类别资料")));
+    QVERIFY(boxes.shown[0].text.contains(QStringLiteral("用户管理")));
     QVERIFY(boxes.shown[0].text.contains(QStringLiteral("不可用")));
 }
 

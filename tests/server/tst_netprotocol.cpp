@@ -71,13 +71,20 @@ QByteArray databaseFingerprint(TestDataFolder& folder) {
         hash.addData(file.toUtf8());
         auto db = openDatabase(file, folder.context().settings.engine);
         QStringList tables;
+        QStringList withoutRowid; // the full-text index keeps some of its tables without rowid
         auto list = db->prepareNative(
-            QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
-        while (list->step())
+            QStringLiteral("select name, sql from sqlite_master where type = 'table' order by name"));
+        while (list->step()) {
             tables.append(list->value(0).toString());
+            if (list->value(1).toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+                withoutRowid.append(list->value(0).toString());
+        }
         for (const QString& table : std::as_const(tables)) {
             hash.addData(table.toUtf8());
-            auto rows = db->prepareNative(QStringLiteral("select * from \"%1\" order by rowid").arg(table));
+            const QString order =
+                withoutRowid.contains(table) ? QStringLiteral("1") : QStringLiteral("rowid");
+            auto rows =
+                db->prepareNative(QStringLiteral("select * from \"%1\" order by %2").arg(table, order));
             while (rows->step())
                 for (int i = 0; i < rows->columnCount(); ++i)
                     hash.addData((rows->value(i).toString() + QLatin1Char('|')).toUtf8());

@@ -483,8 +483,8 @@ private slots:
         QTest::newRow("not applied") << msg::notApplied();
         QTest::newRow("report without main") << msg::noMainSession();
         QTest::newRow("internal error")
-            << errorAnswerText(std::make_exception_ptr(std::runtime_error("disk on fire")));
-        QTest::newRow("out of memory") << errorAnswerText(std::make_exception_ptr(std::bad_alloc()));
+            << errorAnswerFor(std::make_exception_ptr(std::runtime_error("disk on fire"))).message();
+        QTest::newRow("out of memory") << errorAnswerFor(std::make_exception_ptr(std::bad_alloc())).message();
     }
 
     void messagesWithoutEnglish() {
