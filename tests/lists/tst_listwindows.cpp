@@ -13,8 +13,10 @@
 #include "widgets/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace nv;
@@ -295,6 +297,34 @@ private slots:
         QCOMPARE(ownPosts, 1);
         QCOMPARE(ownCancels, 1);
         QCOMPARE(bool(loans.events().onReconcileError), hadReconcile);
+    }
+
+    // Without handlers of its own a list window's "查找" and "过滤" open the find and the filter
+    // dialog on its dataset; a filter dialog left with 取消 leaves the dataset unfiltered.
+    void findAndFilterOpenTheirDialogs_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("查找") << "acSearch"
+                              << "frmFindPublic";
+        QTest::newRow("过滤") << "acAll"
+                              << "KingFilter";
+    }
+    void findAndFilterOpenTheirDialogs() {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        const auto window = openWindow();
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown << QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char(' ') +
+                             modal->objectName();
+                modal->close();
+            }
+        });
+        window->findChild<QAction*>(action)->trigger();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(dialog), qPrintable(shown[0]));
+        QVERIFY(!m_data->ZC_JieChu.filtered());
     }
 
     // The options window: one button per list, the pressed list's values by OrderIndex without the

@@ -6,6 +6,8 @@
 #include "client/data/NumberFormats.h"
 #include "client/exchange/ExportGrid.h"
 #include "client/exchange/PrintGrid.h"
+#include "client/exchange/find/FindPublic.h"
+#include "client/exchange/find/uKingFilter.h"
 #include "client/ui/WindowPlacement.h"
 #include "widgets/DBEdit.h"
 #include "widgets/MessageBox.h"
@@ -143,14 +145,22 @@ TSingleModelFrm::TSingleModelFrm(TData& data, QWidget* parent)
     bind(acPrint, &TSingleModelFrm::acPrintExecute);
     bind(mnuExportExcel, &TSingleModelFrm::mnuExportExcelExecute);
     bind(acReturn, &TSingleModelFrm::acReturnExecute);
-    // The find and filter dialogs plug in through SearchHandler and FilterHandler.
+    // "查找" and "过滤" run the find and filter dialogs on the listed dataset, unless a descendant
+    // set handlers of its own.
     connect(acSearch, &QAction::triggered, this, [this] {
-        if (SearchHandler)
-            runHandler(SearchHandler);
+        runHandler(SearchHandler ? SearchHandler : [this] {
+            if (ClientDataSet* dataSet = MastDataSet(); dataSet && dataSet->active())
+                runFind(this, *dataSet, ListGrid());
+        });
     });
     connect(acAll, &QAction::triggered, this, [this] {
-        if (FilterHandler)
-            runHandler(FilterHandler);
+        runHandler(FilterHandler ? FilterHandler : [this] {
+            if (ClientDataSet* dataSet = MastDataSet(); dataSet && dataSet->active()) {
+                m_filterWasOn = m_filterWasOn || dataSet->filtered();
+                runFilter(this, *dataSet, ListGrid());
+                m_filtering = true;
+            }
+        });
     });
 
     connect(&dsMast, &DataSource::stateChanged, this, &TSingleModelFrm::SetButtonStates);
@@ -215,6 +225,10 @@ void TSingleModelFrm::giveBackEvents() {
     if (!m_saved || !m_taken)
         return;
     RestoreEvents(*m_taken, *m_saved);
+    // A filter this window set ends with it: the dataset is shared with other windows.
+    if (m_filtering && !m_filterWasOn && m_taken->filtered())
+        m_taken->setFiltered(false);
+    m_filtering = false;
     m_saved.reset();
     m_taken = nullptr;
 }

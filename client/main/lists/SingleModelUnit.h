@@ -49,7 +49,7 @@ public:
     /// The action of that kind ("数据导出": the action of btnExcel).
     QAction* action(ListAction kind) const;
 
-    /// "查找" and "过滤" run these when set (the find and filter dialogs plug in here).
+    /// "查找" and "过滤" run these when set; otherwise the find and filter dialogs on the listed dataset.
     std::function<void()> SearchHandler;
     std::function<void()> FilterHandler;
 
@@ -117,6 +117,8 @@ private:
     std::unique_ptr<DataSetEvents> m_saved;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_filtering = false;   ///< "过滤" was used in this window
+    bool m_filterWasOn = false; ///< the dataset was filtered before this window filtered it
 };
 
 } // namespace nv
