@@ -6,6 +6,7 @@
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace nv {
 
@@ -21,6 +22,12 @@ GridPrintOptions printOptions(const QString& caption, PrintFit fit, bool headerR
 
 } // namespace
 
+QString printDocumentName(const QString& caption) {
+    static const QRegularExpression extension(QStringLiteral("\\.\\S+$"));
+    const QString name = caption.trimmed();
+    return name.contains(extension) ? name + QStringLiteral(".pdf") : name;
+}
+
 void PrintGrid(const QString& caption, DBGridEh& grid, PrintFit fit, bool headerRule) {
     // Reading the grid fetches every packet its dataset has not received yet.
     WaitCursor wait;
@@ -29,7 +36,7 @@ void PrintGrid(const QString& caption, DBGridEh& grid, PrintFit fit, bool header
 
     GridPrintLayout layout(content, printOptions(caption, fit, headerRule));
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(caption);
+    printer.setDocName(printDocumentName(caption));
     QPrintPreviewDialog preview(&printer, grid.window());
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(QStringLiteral("打印预览"));
@@ -45,7 +52,7 @@ bool renderGridToPdf(const QString& caption, const GridContent& content, const Q
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
-    printer.setDocName(caption);
+    printer.setDocName(printDocumentName(caption));
     GridPrintLayout layout(content, printOptions(caption, fit, headerRule));
     return layout.print(printer);
 }

@@ -20,6 +20,11 @@ using PrintFit = GridPrintFit;
 void PrintGrid(const QString& caption, DBGridEh& grid, PrintFit fit = PrintFit::RowsGrowToText,
                bool headerRule = true);
 
+/// The printer's document name for a caption. Qt's print dialog proposes the document name as the PDF's
+/// file name with whatever follows its last dot taken for an extension and replaced: a caption such as
+/// "档案管理系统V1.0" gets ".pdf" added, so that the proposed name is "档案管理系统V1.0.pdf".
+QString printDocumentName(const QString& caption);
+
 /// Prints the content with PrintGrid's page layout into a PDF file. False when the file could not
 /// be written.
 bool renderGridToPdf(const QString& caption, const GridContent& content, const QString& pdfPath,

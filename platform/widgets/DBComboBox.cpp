@@ -1,5 +1,6 @@
 #include "DBComboBox.h"
 
+#include "PasteCheck.h"
 #include "dataset/DataSource.h"
 
 #include <QFocusEvent>
@@ -26,6 +27,8 @@ void DBComboBox::setComboStyle(Style style) {
         if (editable) {
             // Typed text never becomes a new item; it is only the field's value.
             setInsertPolicy(QComboBox::NoInsert);
+            // A paste that would not fit the field is refused with a word, as in the data-aware edit.
+            PasteCheck::watch(lineEdit());
             connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
                 if (!m_link.userChanged())
                     readField();

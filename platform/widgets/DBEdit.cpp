@@ -1,5 +1,6 @@
 #include "DBEdit.h"
 
+#include "PasteCheck.h"
 #include "dataset/DataSource.h"
 
 #include <QClipboard>
@@ -84,9 +85,7 @@ bool DBEdit::fitsOrSays(const QString& inserted, bool replacesSelection) {
     const qsizetype after = text().size() - (replacesSelection ? selectedText().size() : 0) + inserted.size();
     if (after <= maxLength())
         return true;
-    const QString message = QStringLiteral("内容太长，未粘贴：本栏最多%1个字符，粘贴后会有%2个字符。")
-                                .arg(maxLength())
-                                .arg(after);
+    const QString message = pasteTooLongText(maxLength(), after);
     QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
     emit insertRefused(message);
     return false;

@@ -10,7 +10,9 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -66,6 +68,10 @@ DBGridEh::DBGridEh(QWidget* parent)
     connect(m_header, &QHeaderView::sectionClicked, this, &DBGridEh::titleClicked);
     connect(m_header, &QHeaderView::sectionResized, this, &DBGridEh::onSectionResized);
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        if (!m_restoringLayout)
+            layoutChangedByUser();
+    });
     connect(m_header, &QHeaderView::geometriesChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onViewCurrentChanged(current); });
@@ -82,11 +88,19 @@ DBGridEh::DBGridEh(QWidget* parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DBGridEh::invalidateFooter);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DBGridEh::invalidateFooter);
 
+    // A drag along a title's edge resizes many times: the layout is written once it rests.
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(300);
+    connect(m_saveTimer, &QTimer::timeout, this, &DBGridEh::saveLayout);
+
     m_view->viewport()->installEventFilter(this);
     setFocusProxy(m_view);
 }
 
 DBGridEh::~DBGridEh() {
+    if (m_saveTimer->isActive())
+        saveLayout();
     // The children go after this object: nothing they do while they are destroyed may reach it.
     m_view->viewport()->removeEventFilter(this);
     m_view->selectionModel()->disconnect(this);
@@ -234,6 +248,9 @@ void DBGridEh::applyColumn(int index) {
 void DBGridEh::applyColumns() {
     for (int i = 0; i < columnCount(); ++i)
         applyColumn(i);
+    // Columns set anew after the grid was shown take the remembered layout too.
+    if (m_layoutShown)
+        restoreLayout();
     fitColumns();
     invalidateFooter();
 }
@@ -304,6 +321,109 @@ void DBGridEh::onSectionResized(int index, int, int newSize) {
         return;
     // The user dragged a title's edge: that is the column's width from now on.
     m_model->storeColumnWidth(index, newSize);
+    if (!m_restoringLayout)
+        layoutChangedByUser();
+}
+
+// ---- Remembered layout -----------------------------------------------------------------------------------
+
+namespace {
+
+QString& layoutFilePath() {
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+void DBGridEh::setLayoutFile(const QString& path) {
+    layoutFilePath() = path;
+}
+
+QString DBGridEh::layoutFile() {
+    return layoutFilePath();
+}
+
+QString DBGridEh::layoutKey() const {
+    const QWidget* top = window();
+    if (!top || top == this || top->objectName().isEmpty())
+        return {};
+    const QString grid = objectName().isEmpty() ? QStringLiteral("Grid") : objectName();
+    return top->objectName() + QLatin1Char('/') + grid;
+}
+
+QString DBGridEh::layoutName(int index) const {
+    const GridColumn& shown = column(index);
+    return shown.fieldName.isEmpty() ? columnTitle(index) : shown.fieldName.toUpper();
+}
+
+void DBGridEh::layoutChangedByUser() {
+    if (!layoutFile().isEmpty() && !layoutKey().isEmpty())
+        m_saveTimer->start();
+}
+
+void DBGridEh::saveLayout() {
+    m_saveTimer->stop();
+    const QString key = layoutKey();
+    if (layoutFile().isEmpty() || key.isEmpty() || columnCount() == 0)
+        return;
+    // One entry per column in the order shown: "name|width".
+    QStringList entries;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (logical >= 0 && logical < columnCount())
+            entries.append(layoutName(logical) + QLatin1Char('|') + QString::number(designWidth(logical)));
+    }
+    QSettings settings(layoutFile(), QSettings::IniFormat);
+    settings.setValue(key + QStringLiteral("/Columns"), entries);
+}
+
+void DBGridEh::restoreLayout() {
+    const QString key = layoutKey();
+    if (layoutFile().isEmpty() || key.isEmpty() || columnCount() == 0)
+        return;
+    const QStringList entries =
+        QSettings(layoutFile(), QSettings::IniFormat).value(key + QStringLiteral("/Columns")).toStringList();
+    if (entries.isEmpty())
+        return;
+    m_restoringLayout = true;
+    m_applyingWidths = true;
+    QList<bool> placed(columnCount(), false);
+    int target = 0;
+    for (const QString& entry : entries) {
+        const qsizetype bar = entry.lastIndexOf(QLatin1Char('|'));
+        if (bar <= 0)
+            continue;
+        const QString name = entry.left(bar);
+        bool ok = false;
+        const int width = entry.mid(bar + 1).toInt(&ok);
+        int index = -1;
+        for (int i = 0; i < columnCount() && index < 0; ++i)
+            if (!placed[i] && layoutName(i) == name)
+                index = i;
+        if (index < 0)
+            continue;
+        placed[index] = true;
+        if (ok && width > 0) {
+            m_model->storeColumnWidth(index, width);
+            m_header->resizeSection(index, width);
+        }
+        const int from = m_header->visualIndex(index);
+        if (from >= 0 && from != target)
+            m_header->moveSection(from, target);
+        ++target;
+    }
+    m_applyingWidths = false;
+    m_restoringLayout = false;
+    fitColumns();
+}
+
+void DBGridEh::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (!m_layoutShown) {
+        m_layoutShown = true;
+        restoreLayout();
+    }
 }
 
 // ---- Sort marks ------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QScrollBar;
+class QTimer;
 class QTableView;
 
 namespace nv {
@@ -111,6 +112,21 @@ public:
     /// Display rule: called for every painted cell, may set its colours and font.
     void setCellStyle(std::function<void(const GridCell&, GridCellStyle&)> rule);
 
+    // ---- Remembered layout -----------------------------------------------------------------------------
+    /// The settings file in which grids remember the widths and the order the user gave their columns,
+    /// each under its window's object name (and its own object name, for windows with several grids).
+    /// Empty (the default): nothing is remembered.
+    static void setLayoutFile(const QString& path);
+    static QString layoutFile();
+    /// "window/grid" under which this grid's layout is kept; empty when the window has no name.
+    QString layoutKey() const;
+    /// Writes the columns' widths and order now (they are written shortly after every change anyway).
+    void saveLayout();
+    /// Gives the columns the widths and order last saved for this grid's window. Columns are known by
+    /// their field (or title); columns saved that the grid no longer has are passed over, new ones keep
+    /// their place after the known ones. Done when the grid is first shown and when its columns change.
+    void restoreLayout();
+
 signals:
     /// A column title was clicked (the column's logical index).
     void titleClicked(int column);
@@ -119,6 +135,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyColumns();
@@ -130,6 +147,8 @@ private:
     void onSectionResized(int index, int oldSize, int newSize);
     void invalidateFooter();
     QString computeFooter(int index) const;
+    QString layoutName(int index) const;
+    void layoutChangedByUser();
 
     DataSetModel* m_model;
     QTableView* m_view;
@@ -139,6 +158,9 @@ private:
     bool m_autoFit = false;
     bool m_syncing = false;
     bool m_applyingWidths = false;
+    bool m_layoutShown = false; ///< restored once on the first show
+    bool m_restoringLayout = false;
+    QTimer* m_saveTimer;
     mutable QHash<int, QString> m_footerTexts;
     mutable bool m_footerValid = false;
 };

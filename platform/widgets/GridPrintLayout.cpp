@@ -1,5 +1,7 @@
 #include "GridPrintLayout.h"
 
+#include "PdfTextMap.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -356,7 +358,18 @@ bool GridPrintLayout::print(QPrinter& printer) {
         pages.push_back(page - 1);
     if (printer.pageOrder() == QPrinter::LastPageFirst)
         std::reverse(pages.begin(), pages.end());
-    return paintPages(printer, std::move(pages));
+    if (!paintPages(printer, std::move(pages)))
+        return false;
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return true;
+    // A PDF's text reads as the characters printed, not as the radicals sharing their glyphs. A file
+    // not laid out as expected is left as written: it prints the same, only its text reads otherwise.
+    QHash<char16_t, char16_t> ideographs = radicalIdeographs(m_gridFont);
+    ideographs.insert(radicalIdeographs(m_captionFont));
+    if (!remapPdfText(printer.outputFileName(), ideographs))
+        qWarning("The text of %s could not be mapped to the characters printed",
+                 qPrintable(printer.outputFileName()));
+    return true;
 }
 
 } // namespace nv

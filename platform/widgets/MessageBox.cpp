@@ -94,7 +94,34 @@ QString applicationTitle() {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
+namespace {
+
+MessageFilter& messageFilter() {
+    static MessageFilter filter;
+    return filter;
+}
+
+} // namespace
+
+void setMessageFilter(MessageFilter filter) {
+    messageFilter() = std::move(filter);
+}
+
 MessageResult showMessage(const MessageRequest& request) {
+    static bool filtering = false;
+    if (messageFilter() && !filtering) {
+        filtering = true;
+        bool dropped = false;
+        try {
+            dropped = messageFilter()(request);
+        } catch (...) {
+            filtering = false;
+            throw;
+        }
+        filtering = false;
+        if (dropped)
+            return escapeResult(request.buttons);
+    }
     if (currentHook())
         return currentHook()(request);
 

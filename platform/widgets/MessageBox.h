@@ -45,6 +45,12 @@ private:
     Hook m_previous;
 };
 
+/// A filter every message box passes before it is shown (one per process; none by default). It
+/// answers true to keep the box from showing: showMessage() then answers as if the box had been
+/// closed. Boxes the filter shows itself are not filtered.
+using MessageFilter = std::function<bool(const MessageRequest&)>;
+void setMessageFilter(MessageFilter filter);
+
 /// The application's title (the title of plain message boxes and of the standard error box).
 QString applicationTitle();
 

@@ -36,7 +36,16 @@ QString tooLargeText(qint64 size, qint64 limit) {
     return QStringLiteral("请求的数据有 %1 字节，超过了 %2 字节的上限").arg(size).arg(limit);
 }
 
+std::function<void(const QString&)>& lossObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
 } // namespace
+
+void setConnectionLossObserver(std::function<void(const QString& message)> observer) {
+    lossObserver() = std::move(observer);
+}
 
 RemoteConnection::RemoteConnection() : m_reader(kDefaultMaxFrameSize), m_closedMessage(notConnectedText()) {}
 
@@ -68,6 +77,8 @@ void RemoteConnection::dropSocket() {
 void RemoteConnection::lose(const QString& message) {
     dropSocket();
     m_closedMessage = message;
+    if (lossObserver())
+        lossObserver()(message);
     throw RemoteError(message, RemoteError::Kind::Connection);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -17,6 +18,11 @@ namespace nv::wire {
 
 /// Waiting time for an answer unless set otherwise (30 s).
 inline constexpr int kDefaultTimeoutMs = 30000;
+
+/// Called with the message whenever a connection is lost (dropped, timed out or unreadable), just
+/// before the error is raised: the client uses it to say so once. One observer per process; none
+/// by default. The observer must not throw.
+void setConnectionLossObserver(std::function<void(const QString& message)> observer);
 
 /// A connection to one instance of a server object. Every request blocks until its answer is
 /// in, with a timeout; no event loop is needed. An error answer raises RemoteError with the

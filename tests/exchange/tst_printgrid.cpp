@@ -11,6 +11,7 @@
 #include "widgets/GridContent.h"
 #include "widgets/GridPrintLayout.h"
 #include "widgets/MessageBox.h"
+#include "widgets/PdfTextMap.h"
 
 #include <QApplication>
 #include <QImage>
@@ -70,22 +71,6 @@ QByteArray runTool(const QString& program, const QStringList& arguments) {
     return process.readAllStandardOutput();
 }
 
-// Text as pdftotext reads it, with the radicals put back. Qt's PDF writer maps each glyph back to the
-// lowest character the font draws with it, so characters that share their glyph with a radical
-// (金, 页) come back as that radical: Kangxi radicals have the character as their compatibility
-// form; the simplified radicals used here are listed.
-QString readable(const QByteArray& utf8) {
-    QString text = QString::fromUtf8(utf8);
-    for (QChar& c : text) {
-        const char16_t code = c.unicode();
-        if (code >= 0x2F00 && code <= 0x2FDF)
-            c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
-        else if (code == 0x2EDA)
-            c = QChar(0x9875); // 页
-    }
-    return text;
-}
-
 int pdfPageCount(const QString& pdf) {
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}));
     const QRegularExpressionMatch match =
@@ -96,8 +81,8 @@ int pdfPageCount(const QString& pdf) {
 
 // The text of each page, as pdftotext lays it out (pages end with a form feed).
 QStringList pdfPages(const QString& pdf) {
-    const QString text =
-        readable(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    const QString text = QString::fromUtf8(
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
     QStringList pages = text.split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
@@ -112,7 +97,7 @@ struct WordBox {
 
 // Every word of page 1 (pdftotext -bbox); a word found twice keeps both.
 std::multimap<QString, WordBox> wordBoxes(const QString& pdf) {
-    const QString html = readable(runTool(
+    const QString html = QString::fromUtf8(runTool(
         QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                       QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")}));
     std::multimap<QString, WordBox> boxes;
@@ -289,6 +274,80 @@ private slots:
         QVERIFY(texts.last().contains(QStringLiteral("合同档案300号")));
         QVERIFY(texts.last().indexOf(QStringLiteral("合计")) > texts.last().indexOf(QStringLiteral("A0300")));
         QVERIFY(texts.last().contains(table.footers[0][3]));
+    }
+
+    void documentName_data() {
+        // clang-format off
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("version") << "档案管理系统V1.0" << "档案管理系统V1.0.pdf";
+        QTest::newRow("no dot") << "档案借阅登记表" << "档案借阅登记表.pdf";
+        QTest::newRow("dot then blank") << "1. 档案" << "1. 档案.pdf";
+        QTest::newRow("two dots") << "V1.0.2" << "V1.0.2.pdf";
+        // clang-format on
+    }
+    void documentName() {
+        QFETCH(QString, caption);
+        QFETCH(QString, proposed);
+        // The file name Qt's print dialog proposes for a document name.
+        const QString name = printDocumentName(caption);
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(.*)\\.\\S+")).match(name);
+        QCOMPARE((match.hasMatch() ? match.captured(1) : name) + QStringLiteral(".pdf"), proposed);
+    }
+
+    void textExtractsAsPrinted_data() {
+        // clang-format off
+        QTest::addColumn<QString>("text");
+        // Each of these shares its glyph with a Kangxi or supplementary radical in CJK fonts.
+        QTest::newRow("file") << "文件";
+        QTest::newRow("date") << "日期";
+        QTest::newRow("page") << "页";
+        QTest::newRow("gold and water") << "金水";
+        QTest::newRow("person and hand") << "人手";
+        // clang-format on
+    }
+    void textExtractsAsPrinted() {
+        QFETCH(QString, text);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString pdf = folder.filePath(QStringLiteral("text.pdf"));
+        GridTable table = registerTable(3);
+        table.rows[1][1] = text + QStringLiteral("档案");
+        const QString caption = text + QStringLiteral("清单");
+        QVERIFY(renderGridToPdf(caption, table, pdf, GridPrintFit::RowsGrowToText, true));
+        const QString extracted =
+            QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+        QVERIFY2(extracted.contains(caption), qPrintable(extracted));
+        QVERIFY2(extracted.contains(text + QStringLiteral("档案")), qPrintable(extracted));
+        QVERIFY2(extracted.contains(QStringLiteral("第1页，共1页")), qPrintable(extracted));
+        for (const QChar c : extracted)
+            QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(extracted));
+    }
+
+    void cmapRemapped_data() {
+        // clang-format off
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("single") << QByteArray("1 beginbfchar\n<0003> <2F42>\nendbfchar\n")
+                                << QByteArray("<0003> <6587>\n");
+        QTest::newRow("array") << QByteArray("1 beginbfrange\n<0001> <0003> [<0041> <2EDA> <4EF6>]\nendbfrange\n")
+                               << QByteArray("<0001> <0041>\n<0002> <9875>\n<0003> <4EF6>\n");
+        QTest::newRow("linear") << QByteArray("1 beginbfrange\n<0010> <0011> <2F42>\nendbfrange\n")
+                                << QByteArray("<0010> <6587>\n<0011> <6597>\n");
+        QTest::newRow("glyph number in the radical block") << QByteArray("1 beginbfchar\n<2F42> <0041>\nendbfchar\n")
+                                                            << QByteArray("<2F42> <0041>\n");
+        // clang-format on
+    }
+    void cmapRemapped() {
+        QFETCH(QByteArray, entries);
+        QFETCH(QByteArray, expected);
+        const QHash<char16_t, char16_t> map{{0x2F42, 0x6587}, {0x2F43, 0x6597}, {0x2EDA, 0x9875}};
+        const QByteArray head = "begincmap\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        const QByteArray tail = "endcmap\nend\n";
+        const QByteArray remapped = remapCMap(head + entries + tail, map);
+        QVERIFY2(remapped.startsWith(head), remapped.constData());
+        QVERIFY2(remapped.endsWith(tail), remapped.constData());
+        QVERIFY2(remapped.contains(" beginbfchar\n" + expected + "endbfchar\n"), remapped.constData());
     }
 
     void cjkFontEmbedded() {

@@ -12,6 +12,7 @@
 #include "widgets/DBMaskEdit.h"
 #include "widgets/DBMemo.h"
 #include "widgets/MessageBox.h"
+#include "widgets/PasteCheck.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -257,6 +258,50 @@ private slots:
         } else {
             QTEST(items.field("ItemNO").asString(), "result");
         }
+    }
+
+    // The same check in the data-aware combo box's edit and in plain edits with a maximum length.
+    void pasteCheckedElsewhere_data() {
+        // clang-format off
+        QTest::addColumn<bool>("combo");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("combo: fits") << true << "XYZ123" << "A001XYZ123" << false;
+        QTest::newRow("combo: one too many") << true << "XYZ1234" << "A001" << true;
+        QTest::newRow("plain: fits") << false << "XYZ123" << "A001XYZ123" << false;
+        QTest::newRow("plain: one too many") << false << "XYZ1234" << "A001" << true;
+        // clang-format on
+    }
+    void pasteCheckedElsewhere() {
+        QFETCH(bool, combo);
+        QFETCH(QString, pasted);
+        QFETCH(bool, refused);
+        Items items;
+        QLineEdit* edit = nullptr;
+        PasteCheck* check = nullptr;
+        if (combo) {
+            edit = items.add<DBComboBox>("ItemNO")->lineEdit();
+            check = edit->findChild<PasteCheck*>();
+        } else {
+            // A plain edit (the account-set code field): the application-wide check.
+            check = PasteCheck::watchApplication();
+            edit = new QLineEdit(QStringLiteral("A001"));
+            edit->setMaxLength(10);
+            items.layout->addWidget(edit);
+        }
+        QVERIFY(check);
+        items.showWithOther();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->end(false);
+        QGuiApplication::clipboard()->setText(pasted);
+        QSignalSpy refusals(check, &PasteCheck::refused);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        QCOMPARE(refusals.size(), refused ? 1 : 0);
+        QTEST(edit->text(), "result");
+        if (refused)
+            QVERIFY(refusals.first().first().toString().contains(QStringLiteral("最多10个字符")));
     }
 
     void editTextWhileFocused() {

@@ -9,8 +9,10 @@
 #include "widgets/MessageBox.h"
 
 #include <QHeaderView>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace nv;
@@ -119,6 +121,79 @@ private slots:
 
         loans.grid.clearColumns();
         QCOMPARE(loans.grid.columnCount(), 5);
+    }
+
+    void layoutRememberedPerWindow_data() {
+        // clang-format off
+        QTest::addColumn<QString>("secondWindow");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("same window") << "frmLoans" << true;
+        QTest::newRow("another window") << "frmReturns" << false;
+        QTest::newRow("window without a name") << "" << false;
+        // clang-format on
+    }
+    void layoutRememberedPerWindow() {
+        QFETCH(QString, secondWindow);
+        QFETCH(bool, remembered);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        DBGridEh::setLayoutFile(folder.filePath(QStringLiteral("GridLayout.ini")));
+        Loans loans;
+        // The grid's columns in a named window: bh 80, mc 150, JE 90.
+        const auto open = [&loans](QWidget& window, const QString& name) {
+            window.setObjectName(name);
+            auto* grid = new DBGridEh(&window);
+            grid->setObjectName(QStringLiteral("DBGridEh1"));
+            grid->resize(600, 300);
+            grid->setDataSource(&loans.source);
+            grid->addColumn(QStringLiteral("bh"), QString(), 80);
+            grid->addColumn(QStringLiteral("mc"), QString(), 150);
+            grid->addColumn(QStringLiteral("JE"), QString(), 90);
+            window.show();
+            return grid;
+        };
+        {
+            QWidget window;
+            DBGridEh* grid = open(window, QStringLiteral("frmLoans"));
+            QHeaderView* header = grid->view()->horizontalHeader();
+            header->resizeSection(1, 222);                  // the user widens 资产名称
+            header->moveSection(header->visualIndex(2), 0); // and drags 金额 to the front
+            QCOMPARE(grid->columnWidth(1), 222);
+        } // closing the window writes what is pending
+        QWidget window;
+        DBGridEh* grid = open(window, secondWindow);
+        QHeaderView* header = grid->view()->horizontalHeader();
+        QCOMPARE(grid->view()->columnWidth(1), remembered ? 222 : 150);
+        QCOMPARE(grid->columnWidth(1), remembered ? 222 : 150);
+        QCOMPARE(header->logicalIndex(0), remembered ? 2 : 0);
+        QCOMPARE(grid->visibleColumns(), remembered ? (QList<int>{2, 0, 1}) : (QList<int>{0, 1, 2}));
+        DBGridEh::setLayoutFile(QString());
+    }
+
+    void layoutFollowsFieldsNotPlaces() {
+        // A saved layout names columns by field: a window whose columns come in another order or with a
+        // column more still gets each width and the saved order, the new column after the known ones.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        DBGridEh::setLayoutFile(folder.filePath(QStringLiteral("GridLayout.ini")));
+        QSettings(DBGridEh::layoutFile(), QSettings::IniFormat)
+            .setValue(
+                QStringLiteral("frmLoans/Grid/Columns"),
+                QStringList{QStringLiteral("MC|200"), QStringLiteral("BH|70"), QStringLiteral("GONE|50")});
+        Loans loans;
+        QWidget window;
+        window.setObjectName(QStringLiteral("frmLoans"));
+        auto* grid = new DBGridEh(&window);
+        grid->setDataSource(&loans.source);
+        const int je = grid->addColumn(QStringLiteral("JE"), QString(), 90);
+        const int bh = grid->addColumn(QStringLiteral("bh"), QString(), 80);
+        const int mc = grid->addColumn(QStringLiteral("mc"), QString(), 150);
+        window.show();
+        QCOMPARE(grid->visibleColumns(), (QList<int>{mc, bh, je}));
+        QCOMPARE(grid->columnWidth(mc), 200);
+        QCOMPARE(grid->columnWidth(bh), 70);
+        QCOMPARE(grid->columnWidth(je), 90);
+        DBGridEh::setLayoutFile(QString());
     }
 
     void autoFitFillsTheWidth() {
