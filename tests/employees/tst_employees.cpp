@@ -10,6 +10,7 @@
 #include "client/data/Dm.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/SystemFunctionRightUnit.h"
+#include "widgets/DBComboBox.h"
 #include "widgets/DBGridEh.h"
 #include "widgets/MessageBox.h"
 #include "widgets/stDBTree.h"
@@ -115,6 +116,8 @@ private slots:
         auto editor = openEditor(QStringLiteral("M"));
         ClientDataSet& yg = m_data->Yg;
         QCOMPARE(yg.fieldByName(QStringLiteral("aBMMC")).asString(), QStringLiteral("办公室"));
+        for (DBComboBox* box : editor->CodeBoxes) // filled code lists do not put their first entry on show
+            QCOMPARE(box->currentText(), yg.fieldByName(box->objectName()).asString());
         yg.edit();
         yg.fieldByName(QStringLiteral("BMID")).setValue(3);
         QCOMPARE(yg.fieldByName(QStringLiteral("aBMMC")).asString(), QStringLiteral("财务部"));

@@ -238,8 +238,13 @@ void TfrmEmployeeEdit::FormShow() {
     if (!m_codeListsFilled) {
         m_codeListsFilled = true;
         PooledDataSet pooled(m_data);
-        for (DBComboBox* box : CodeBoxes)
+        for (DBComboBox* box : CodeBoxes) {
+            // Adding entries makes the box show the first one: bind it again so that it shows the field.
+            box->setDataSource(nullptr);
             FillCodeList(*box, *pooled);
+            box->setCurrentIndex(-1);
+            box->setDataSource(&m_data.sYg);
+        }
     }
     TfrmComEdit::FormShow();
     setWindowTitle(QStringLiteral("员工信息"));
