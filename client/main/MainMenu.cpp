@@ -1,11 +1,13 @@
 #include "MainMenu.h"
 
 #include "client/admin/basedata/ProjectUnit.h"
+#include "client/admin/employees/YgUnit.h"
 #include "client/data/Dm.h"
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
 #include "client/main/lending/LoanListUnit.h"
 #include "client/main/trees/ItemTypeUnit.h"
+#include "client/session/GlobalUnit.h"
 #include "client/session/SessionInfo.h"
 #include "client/session/windows/Password.h"
 #include "client/session/windows/Start.h"
@@ -38,11 +40,6 @@ MainMenuEntry entry(const QString& menu, const char* name, const char* caption, 
     e.visible = visible;
     e.open = open;
     e.icon = icon;
-    return e;
-}
-
-MainMenuEntry hidden(MainMenuEntry e) {
-    e.visible = false;
     return e;
 }
 
@@ -127,6 +124,18 @@ void openLoanHistory(TfrmMain& main) {
     form.exec();
 }
 
+void openStaff(TfrmMain& main) {
+    TGlobal* global = TGlobal::instance();
+    if (!global)
+        return;
+    openEmployees(main.data(), main.session(), global->Right(), &main);
+    // Drop-downs of employees elsewhere read the register again.
+    if (main.data().Yg.active()) {
+        main.data().Yg.close();
+        main.data().Yg.open();
+    }
+}
+
 void openCategories(TfrmMain& main) {
     {
         std::unique_ptr<TItemTypeFrm> form;
@@ -167,7 +176,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         entry(kFile, "mnuBase", "基础资料", openValueLists,
               {"x-office-address-book", S::SP_FileDialogListView}),
         entry(kFile, "mnuBm", "档案类别资料", openCategories),
-        hidden(entry(kFile, "mnuYg", "人员资料", nullptr)),
+        entry(kFile, "mnuYg", "人员资料", openStaff),
         entry(kFile, "mnuUser", "用户管理", nullptr),
         entry(kFile, "Password_mnu", "更换密码", openPasswordChange),
         separator(kFile),

@@ -172,7 +172,7 @@ void TestMainWindow::rights() {
     // Hidden entries stay hidden whatever the rights.
     QVERIFY(!main->menuEntry(QStringLiteral("mnuDataIn"))->isVisible());
     QVERIFY(main->menuEntry(QStringLiteral("mnuBase"))->isVisible()); // its window exists now
-    QVERIFY(!main->menuEntry(QStringLiteral("mnuYg"))->isVisible());
+    QVERIFY(main->menuEntry(QStringLiteral("mnuYg"))->isVisible());   // the staff register exists now
     QVERIFY(main->menuEntry(QStringLiteral("mnuUser"))->isVisible());
 
     // The context menu copies the "档案管理" entries after the rights, without their enabled state.
