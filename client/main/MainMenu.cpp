@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include "client/admin/basedata/ProjectUnit.h"
+#include "client/admin/rights/Popedom.h"
 #include "client/data/Dm.h"
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
@@ -141,6 +142,10 @@ void openCategories(TfrmMain& main) {
     main.SpeedButtonRefreshTreeClick();
 }
 
+void openRights(TfrmMain& main) {
+    ShowModalForm<TfrmPopedom>(main.data(), &main);
+}
+
 void openHomePageOf(TfrmMain& main) {
     openHomePage(main.session().HomePage, &main);
 }
@@ -173,7 +178,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         separator(kFile),
         entry(kFile, "mnuSystemSet", "系统设置", nullptr),
         entry(kFile, "mnuAcount", "帐套管理", openAccountSets),
-        entry(kFile, "mnuPopedom", "权限设置", nullptr),
+        entry(kFile, "mnuPopedom", "权限设置", openRights),
         separator(kFile),
         entry(kFile, "menuFile_Print", "打印", [](TfrmMain& m) { m.menuFile_PrintClick(); },
               {"document-print", S::SP_FileDialogContentsView}),
