@@ -2,6 +2,7 @@
 
 #include "client/admin/basedata/ProjectUnit.h"
 #include "client/admin/employees/YgUnit.h"
+#include "client/admin/rights/Popedom.h"
 #include "client/data/Dm.h"
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
@@ -150,6 +151,10 @@ void openCategories(TfrmMain& main) {
     main.SpeedButtonRefreshTreeClick();
 }
 
+void openRights(TfrmMain& main) {
+    ShowModalForm<TfrmPopedom>(main.data(), &main);
+}
+
 void openHomePageOf(TfrmMain& main) {
     openHomePage(main.session().HomePage, &main);
 }
@@ -182,7 +187,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         separator(kFile),
         entry(kFile, "mnuSystemSet", "系统设置", nullptr),
         entry(kFile, "mnuAcount", "帐套管理", openAccountSets),
-        entry(kFile, "mnuPopedom", "权限设置", nullptr),
+        entry(kFile, "mnuPopedom", "权限设置", openRights),
         separator(kFile),
         entry(kFile, "menuFile_Print", "打印", [](TfrmMain& m) { m.menuFile_PrintClick(); },
               {"document-print", S::SP_FileDialogContentsView}),
