@@ -2,6 +2,7 @@
 
 #include "client/admin/basedata/ProjectUnit.h"
 #include "client/data/Dm.h"
+#include "client/exchange/stats/RptModalTuZC.h"
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
 #include "client/main/lending/LoanListUnit.h"
@@ -141,6 +142,21 @@ void openCategories(TfrmMain& main) {
     main.SpeedButtonRefreshTreeClick();
 }
 
+/// The statistics chart: rows of the register counted by using department, as bars.
+void openStatistics(TfrmMain& main) {
+    const SessionInfo& session = main.session();
+    std::unique_ptr<TFrmRptModal_Tu_ZC> form;
+    {
+        // The wait cursor shows while the window is built; the window keeps it through its first query.
+        WaitCursor wait;
+        form = std::make_unique<TFrmRptModal_Tu_ZC>(
+            main.data().cn.remote(),
+            QRect(session.WorkLeft, session.WorkTop, session.WorkWidth, session.WorkHeight), &main);
+        form->SetValues(QStringLiteral("barseries"), QStringLiteral("使用部门"), QStringLiteral("人数"));
+    }
+    form->exec();
+}
+
 void openHomePageOf(TfrmMain& main) {
     openHomePage(main.session().HomePage, &main);
 }
@@ -149,8 +165,8 @@ void openHomePageOf(TfrmMain& main) {
 
 const std::vector<MainMenuHeading>& mainMenuHeadings() {
     static const std::vector<MainMenuHeading> headings{
-        {QStringLiteral("menuFile"), kFile, true},      {QStringLiteral("menuItem"), kItems, true},
-        {QStringLiteral("menuTj"), kStatistics, false}, {QStringLiteral("menuWindow"), kView, true},
+        {QStringLiteral("menuFile"), kFile, true},     {QStringLiteral("menuItem"), kItems, true},
+        {QStringLiteral("menuTj"), kStatistics, true}, {QStringLiteral("menuWindow"), kView, true},
         {QStringLiteral("menuHelp"), kHelp, true},
     };
     return headings;
@@ -200,7 +216,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         separator(kItems),
         entry(kItems, "mnuItem_Excel", "数据导出", [](TfrmMain& m) { m.mnuItem_ExcelClick(); },
               {"document-save-as", S::SP_DialogSaveButton}),
-        entry(kStatistics, "mnuTjfx", "资产统计分析", nullptr),
+        entry(kStatistics, "mnuTjfx", "资产统计分析", openStatistics),
         entry(kView, "menuWindow_ItemType", "显示全部档案类别树",
               [](TfrmMain& m) { m.menuWindow_ItemTypeClick(); }),
         entry(kHelp, "menuHelp_www", "访问主页", openHomePageOf, {"help-browser", S::SP_DialogHelpButton}),
