@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "ServerContext.h"
 #include "ServerMessages.h"
+#include "StatementBatch.h"
 #include "WithheldColumns.h"
 #include "schema/AccountStore.h"
 #include "schema/QuickSearch.h"
@@ -70,6 +71,13 @@ const Operation kOperations[] = {
      [](TDatas& self, const QVariantList& args) {
          self.DeleteAccount(textArgument(args, 0), textArgument(args, 1));
          return QVariant(0);
+     }},
+    {"ExecBatch", 2,
+     [](TDatas& self, const QVariantList& args) {
+         QVariantList affected;
+         for (qint64 rows : self.ExecBatch(textArgument(args, 0), batchStatementsFromArgument(args[1])))
+             affected.append(rows);
+         return QVariant(affected);
      }},
     {"GetSessionToken", 0,
      [](TDatas& self, const QVariantList&) { return QVariant(self.GetSessionToken()); }},
@@ -214,6 +222,11 @@ wire::ApplyAllAnswer TDatas::applyAll(const wire::ApplyAllRequest& request) {
     if (request.sets.isEmpty())
         requireLogin(RequestKind::ApplyAll, QString());
     return m_providers->applyAll(request);
+}
+
+QVector<qint64> TDatas::ExecBatch(const QString& provider, const QVector<BatchStatement>& statements) {
+    requireLogin(RequestKind::Execute, provider);
+    return executeBatch(m_providers->provider(provider), statements);
 }
 
 void TDatas::close(const wire::CloseRequest& request) {

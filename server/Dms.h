@@ -6,6 +6,7 @@
 #include "ProviderHost.h"
 #include "ServerObject.h"
 #include "SessionRegistry.h"
+#include "StatementBatch.h"
 #include "UserLogin.h"
 
 #include <QVariantMap>
@@ -72,6 +73,9 @@ public:
     /// Deletes an account set (row and folder) after checking the password of its SYS user. Refuses the
     /// account set that this connection has chosen.
     void DeleteAccount(const QString& code, const QString& sysPassword);
+    /// Runs several statements on a provider's database in one transaction: all or none (see
+    /// executeBatch). Returns the rows each affected; the first failure's error propagates.
+    QVector<qint64> ExecBatch(const QString& provider, const QVector<BatchStatement>& statements);
     /// The token through which the report object of the same client reaches this instance.
     QString GetSessionToken() const { return m_sessionToken; }
 

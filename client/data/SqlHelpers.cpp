@@ -2,6 +2,7 @@
 
 #include "ClientError.h"
 #include "DataSetPool.h"
+#include "Dm.h"
 
 #include <exception>
 
@@ -48,6 +49,16 @@ bool ExecSql(TData& data, const QString& sql) {
     } catch (const std::exception&) {
         return false; // the dataset goes back to the pool closed
     }
+}
+
+void ExecSqlBatch(TData& data, const QStringList& statements) {
+    if (statements.isEmpty())
+        return;
+    QVector<wire::ExecuteRequest> requests;
+    requests.reserve(statements.size());
+    for (const QString& sql : statements)
+        requests.append(wire::ExecuteRequest{QString(), sql, {}});
+    data.cn.remote().executeBatch(data.Tmp.providerName(), requests);
 }
 
 int FetchRowIntoFields(TData& data, const QString& sql, ClientDataSet& target, const QString& fieldNames,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace nv {
@@ -16,6 +17,12 @@ QVariant QueryValue(TData& data, const QString& sql);
 /// Runs a statement that returns no rows on a pooled dataset. True when it ran; false on any error,
 /// which is swallowed here and nowhere else (the callers' statements are allowed to fail quietly).
 bool ExecSql(TData& data, const QString& sql);
+
+/// Runs several statements that return no rows in one transaction on the server, on the provider of
+/// the pooled datasets: all take effect or none does. Unlike ExecSql nothing is swallowed: the first
+/// failing statement's error reaches the caller as wire::RemoteError, and then no statement of the
+/// batch has changed anything. An empty list does nothing.
+void ExecSqlBatch(TData& data, const QStringList& statements);
 
 /// Copies the first row of `sql` into fields of the target's current record: the k-th name of
 /// `fieldNames` (separated by ";") gets the k-th column. The target is put into edit mode unless it is

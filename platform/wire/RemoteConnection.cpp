@@ -192,6 +192,24 @@ qint64 RemoteConnection::execute(const ExecuteRequest& request) {
     return exchange(request, decodeExecuteAnswer, m_timeoutMs);
 }
 
+QVector<qint64> RemoteConnection::executeBatch(const QString& provider,
+                                               const QVector<ExecuteRequest>& statements) {
+    QVariantList items;
+    items.reserve(statements.size());
+    for (const ExecuteRequest& statement : statements) {
+        if (statement.params.isEmpty())
+            items.append(statement.sql);
+        else
+            items.append(QVariantMap{{QStringLiteral("sql"), statement.sql},
+                                     {QStringLiteral("params"), statement.params}});
+    }
+    const QVariant result = call(QStringLiteral("ExecBatch"), {provider, items});
+    QVector<qint64> affected;
+    for (const QVariant& rows : result.toList())
+        affected.append(rows.toLongLong());
+    return affected;
+}
+
 ApplyAnswer RemoteConnection::apply(const ApplyRequest& request) {
     return exchange(request, decodeApplyAnswer, m_timeoutMs);
 }

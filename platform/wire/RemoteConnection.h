@@ -66,6 +66,11 @@ public:
     /// Runs a statement that returns no rows; returns the rows it affected.
     qint64 execute(const ExecuteRequest& request);
     ApplyAnswer apply(const ApplyRequest& request);
+    /// Runs several statements on the provider's database in one transaction (the call ExecBatch):
+    /// all are committed or none. The `provider` member of each statement is not used. Returns the
+    /// rows each statement affected; the first failure raises RemoteError with that statement's
+    /// error, and nothing of the batch stays.
+    QVector<qint64> executeBatch(const QString& provider, const QVector<ExecuteRequest>& statements);
     ApplyAllAnswer applyAll(const ApplyAllRequest& request);
     /// Closes a provider's query on the server.
     void close(const QString& provider);

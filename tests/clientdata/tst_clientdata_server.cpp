@@ -73,6 +73,7 @@ private slots:
     void queryValue_data();
     void queryValue();
     void execSql();
+    void execSqlBatch();
     void fetchRowIntoFields_data();
     void fetchRowIntoFields();
     void menuCaptionIndented();
@@ -279,6 +280,24 @@ void TestClientDataServer::execSql() {
     QCOMPARE(QueryValue(data, QStringLiteral("select S1 from BM where ID = 11")).toString(),
              QStringLiteral("x"));
     QCOMPARE(data.pool().size(), 1);
+}
+
+void TestClientDataServer::execSqlBatch() {
+    TData& data = *m_data;
+    // A failure in the middle: the error reaches the caller and the earlier statements are undone.
+    try {
+        ExecSqlBatch(data, {QStringLiteral("update BM set S1 = 'batch' where ID = 10"),
+                            QStringLiteral("delete from NoSuchTable"),
+                            QStringLiteral("update BM set S1 = 'batch' where ID = 11")});
+        QFAIL("the batch went through");
+    } catch (const wire::RemoteError& e) {
+        QVERIFY2(e.message().contains(QLatin1String("NoSuchTable")), qPrintable(e.message()));
+    }
+    QCOMPARE(QueryValue(data, QStringLiteral("select count(*) from BM where S1 = 'batch'")).toInt(), 0);
+    ExecSqlBatch(data, {QStringLiteral("update BM set S1 = 'batch' where ID = 10"),
+                        QStringLiteral("update BM set S1 = 'batch' where ID = 11")});
+    QCOMPARE(QueryValue(data, QStringLiteral("select count(*) from BM where S1 = 'batch'")).toInt(), 2);
+    ExecSqlBatch(data, {QStringLiteral("update BM set S1 = '' where ID in (10, 11)")});
 }
 
 void TestClientDataServer::fetchRowIntoFields_data() {
