@@ -2,6 +2,7 @@
 
 #include "client/admin/basedata/ProjectUnit.h"
 #include "client/data/Dm.h"
+#include "client/exchange/import/TranExcel.h"
 #include "client/exchange/stats/RptModalTuZC.h"
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
@@ -142,6 +143,12 @@ void openCategories(TfrmMain& main) {
     main.SpeedButtonRefreshTreeClick();
 }
 
+/// The Excel import of the register.
+void openExcelImport(TfrmMain& main) {
+    TFrmTranExcel::Execute(main.data(), QStringLiteral("zc"), QStringLiteral("zc_Item"), false, &main);
+    main.RefreshRegister();
+}
+
 /// The statistics chart: rows of the register counted by using department, as bars.
 void openStatistics(TfrmMain& main) {
     const SessionInfo& session = main.session();
@@ -176,8 +183,8 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
     using S = QStyle;
     // A new window is one row here: its entry, caption, rights name and the function that opens it.
     static const std::vector<MainMenuEntry> entries{
-        subMenu(kFile, "mnuDataIn", "Excel数据导入", false),
-        inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", nullptr)),
+        subMenu(kFile, "mnuDataIn", "Excel数据导入", true),
+        inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", openExcelImport)),
         separator(kFile),
         // Hidden in the design; shown now that its window is built, still governed by its right.
         entry(kFile, "mnuBase", "基础资料", openValueLists,
