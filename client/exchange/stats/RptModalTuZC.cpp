@@ -218,6 +218,7 @@ void TFrmRptModal_Tu_ZC::buildChart() {
     for (qint64 value : values)
         highest = std::max(highest, value);
     yAxis->setRange(0, double(std::max<qint64>(1, highest)) * 1.15);
+    yAxis->applyNiceNumbers();
     yAxis->setLabelFormat(QStringLiteral("%d"));
     m_chart->addAxis(xAxis, Qt::AlignBottom);
     m_chart->addAxis(yAxis, Qt::AlignLeft);
@@ -230,11 +231,13 @@ void TFrmRptModal_Tu_ZC::buildChart() {
         line->setPointsVisible(true);
         line->setPointLabelsVisible(true);
         line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        line->setPointLabelsClipping(false);
         m_series = line;
         m_chart->addSeries(line);
         xAxis->setRange(labels.value(0), labels.value(labels.size() - 1));
     } else {
         auto* set = new QBarSet(m_countLabel);
+        set->setLabelColor(Qt::black); // the default label colour is white, invisible above the bars
         for (qint64 value : values)
             set->append(double(value));
         auto* bars = new QBarSeries;
