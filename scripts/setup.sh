@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3
-  libxlsxwriter-dev libgsf-1-dev libfreexl-dev liborcus-dev
+  libxlsxwriter-dev libgsf-1-dev libfreexl-dev liborcus-dev libixion-dev libboost-dev
   fonts-noto-cjk qt6-translations-l10n
   # Tests read our exports with other programs, render printed PDFs and drive windows under Xvfb.
   libreoffice-calc-nogui poppler-utils xvfb xauth xdotool imagemagick

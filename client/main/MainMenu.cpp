@@ -4,6 +4,8 @@
 #include "client/admin/employees/YgUnit.h"
 #include "client/admin/rights/Popedom.h"
 #include "client/data/Dm.h"
+#include "client/exchange/import/TranExcel.h"
+#include "client/exchange/stats/RptModalTuZC.h"
 #include "client/main/lending/File_JieChuUnit.h"
 #include "client/main/lending/GuiHuanUnit.h"
 #include "client/main/lending/LoanListUnit.h"
@@ -155,6 +157,27 @@ void openRights(TfrmMain& main) {
     ShowModalForm<TfrmPopedom>(main.data(), &main);
 }
 
+/// The Excel import of the register.
+void openExcelImport(TfrmMain& main) {
+    TFrmTranExcel::Execute(main.data(), QStringLiteral("zc"), QStringLiteral("zc_Item"), false, &main);
+    main.RefreshRegister();
+}
+
+/// The statistics chart: rows of the register counted by using department, as bars.
+void openStatistics(TfrmMain& main) {
+    const SessionInfo& session = main.session();
+    std::unique_ptr<TFrmRptModal_Tu_ZC> form;
+    {
+        // The wait cursor shows while the window is built; the window keeps it through its first query.
+        WaitCursor wait;
+        form = std::make_unique<TFrmRptModal_Tu_ZC>(
+            main.data().cn.remote(),
+            QRect(session.WorkLeft, session.WorkTop, session.WorkWidth, session.WorkHeight), &main);
+        form->SetValues(QStringLiteral("barseries"), QStringLiteral("使用部门"), QStringLiteral("人数"));
+    }
+    form->exec();
+}
+
 void openHomePageOf(TfrmMain& main) {
     openHomePage(main.session().HomePage, &main);
 }
@@ -163,8 +186,8 @@ void openHomePageOf(TfrmMain& main) {
 
 const std::vector<MainMenuHeading>& mainMenuHeadings() {
     static const std::vector<MainMenuHeading> headings{
-        {QStringLiteral("menuFile"), kFile, true},      {QStringLiteral("menuItem"), kItems, true},
-        {QStringLiteral("menuTj"), kStatistics, false}, {QStringLiteral("menuWindow"), kView, true},
+        {QStringLiteral("menuFile"), kFile, true},     {QStringLiteral("menuItem"), kItems, true},
+        {QStringLiteral("menuTj"), kStatistics, true}, {QStringLiteral("menuWindow"), kView, true},
         {QStringLiteral("menuHelp"), kHelp, true},
     };
     return headings;
@@ -174,8 +197,8 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
     using S = QStyle;
     // A new window is one row here: its entry, caption, rights name and the function that opens it.
     static const std::vector<MainMenuEntry> entries{
-        subMenu(kFile, "mnuDataIn", "Excel数据导入", false),
-        inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", nullptr)),
+        subMenu(kFile, "mnuDataIn", "Excel数据导入", true),
+        inSubMenu("mnuDataIn", entry(kFile, "menuFile_Export_Item", "导入资产信息", openExcelImport)),
         separator(kFile),
         // Hidden in the design; shown now that its window is built, still governed by its right.
         entry(kFile, "mnuBase", "基础资料", openValueLists,
@@ -214,7 +237,7 @@ const std::vector<MainMenuEntry>& mainMenuEntries() {
         separator(kItems),
         entry(kItems, "mnuItem_Excel", "数据导出", [](TfrmMain& m) { m.mnuItem_ExcelClick(); },
               {"document-save-as", S::SP_DialogSaveButton}),
-        entry(kStatistics, "mnuTjfx", "资产统计分析", nullptr),
+        entry(kStatistics, "mnuTjfx", "资产统计分析", openStatistics),
         entry(kView, "menuWindow_ItemType", "显示全部档案类别树",
               [](TfrmMain& m) { m.menuWindow_ItemTypeClick(); }),
         entry(kHelp, "menuHelp_www", "访问主页", openHomePageOf, {"help-browser", S::SP_DialogHelpButton}),

@@ -170,9 +170,9 @@ void TestMainWindow::rights() {
     QVERIFY(main->btnPrint->isEnabled());
     QVERIFY(main->btnExit->isEnabled());
     // Hidden entries stay hidden whatever the rights.
-    QVERIFY(!main->menuEntry(QStringLiteral("mnuDataIn"))->isVisible());
-    QVERIFY(main->menuEntry(QStringLiteral("mnuBase"))->isVisible()); // its window exists now
-    QVERIFY(main->menuEntry(QStringLiteral("mnuYg"))->isVisible());   // the staff register exists now
+    QVERIFY(main->menuEntry(QStringLiteral("mnuDataIn"))->isVisible()); // the Excel import exists now
+    QVERIFY(main->menuEntry(QStringLiteral("mnuBase"))->isVisible());   // its window exists now
+    QVERIFY(main->menuEntry(QStringLiteral("mnuYg"))->isVisible());     // the staff register exists now
     QVERIFY(main->menuEntry(QStringLiteral("mnuUser"))->isVisible());
 
     // The context menu copies the "档案管理" entries after the rights, without their enabled state.
