@@ -76,6 +76,9 @@ inline QString noAccountSetChosen() {
 
 // ---- Account sets --------------------------------------------------------------------------------
 
+inline QString accountSetNotFound() {
+    return QStringLiteral("帐套不存在 (the account set was not found).");
+}
 inline QString accountInUse() {
     return QStringLiteral("删除帐套出错，帐套正在使用！");
 }

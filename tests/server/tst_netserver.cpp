@@ -3,6 +3,7 @@
 // them, several clients at once, and durability of acknowledged change sets.
 
 #include "ServerFixture.h"
+#include "schema/UserSecrets.h"
 #include "server/PasswordHash.h"
 #include "server/ServerMessages.h"
 
@@ -63,11 +64,9 @@ private:
             return m_hashAccount;
         const QString code = m_server->newAccount();
         auto db = m_server->openAccount(code);
-        auto insert = db->prepareNative(QStringLiteral(
-            "insert into AppUser (ID, uCode, uName, gName, uPwdHash) values (2, 'U2', '用户二', "
-            "'系统管理组', ?)"));
-        insert->bind(1, PasswordHash::make(QStringLiteral("u2"), 1000));
-        insert->step();
+        db->execute(QStringLiteral(
+            "insert into AppUser (ID, uCode, uName, gName) values (2, 'U2', '用户二', '系统管理组')"));
+        storeUserSecret(*db, QStringLiteral("U2"), PasswordHash::make(QStringLiteral("u2"), 1000));
         auto client = m_server->loginAsSys(code);
         client->call(QStringLiteral("ChangePassword"), {QString(), QStringLiteral("pw-1")});
         client->disconnect();
@@ -85,9 +84,7 @@ private:
     }
 
     QString storedHash(const QString& user) {
-        return m_server->openAccount(hashAccount())
-            ->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode = '%1'").arg(user))
-            .toString();
+        return userSecret(*m_server->openAccount(hashAccount()), user);
     }
     QVariant value(const QString& sql) { return m_db->queryValue(sql); }
 
@@ -526,10 +523,7 @@ private slots:
         // Each case starts from U2's own hash.
         const QString hashBefore = PasswordHash::make(QStringLiteral("u2"), 1000);
         auto db = m_server->openAccount(hashAccount());
-        auto reset = db->prepareNative(QStringLiteral("update AppUser set uPwdHash = ? where uCode = 'U2'"));
-        reset->bind(1, hashBefore);
-        reset->step();
-        reset.reset();
+        storeUserSecret(*db, QStringLiteral("U2"), hashBefore);
         db.reset();
         auto client = loginWithPassword();
         QVERIFY(client);
