@@ -811,7 +811,7 @@ void TestNvctl::remoteLoginRefusals_data() {
     QTest::newRow("unknown account set") << "NOPE"
                                          << "SYS"
                                          << ""
-                                         << "NOPE";
+                                         << "the account set was not found";
     QTest::newRow("server not listening") << "R1"
                                           << "SYS"
                                           << ""
@@ -863,9 +863,9 @@ void TestNvctl::passwdThenLogin() {
     // Only a salted hash is stored, in the server-only table.
     const QVector<QStringList> stored =
         query(data, "P1", "select Hash from MSysNvSecret where uCode = 'SYS'");
-    QCOMPARE(stored.size(), 1);
-    QVERIFY(stored.at(0).first().startsWith(QLatin1String("pbkdf2-sha256$")) &&
-            !stored.at(0).first().contains(password));
+    QCOMPARE(stored.size(), 2); // the header and the row
+    QVERIFY(stored.at(1).first().startsWith(QLatin1String("pbkdf2-sha256$")) &&
+            !stored.at(1).first().contains(password));
 
     // --empty gives SYS the empty password of a new account set again.
     const Result emptied = nvctl({"passwd", "--data", data, "--account", "P1", "--user", "SYS", "--empty"});
