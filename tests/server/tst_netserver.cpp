@@ -558,6 +558,54 @@ private slots:
         client->disconnect();
     }
 
+    // Two clerks edit the same item of the register from the same first reading: the same column
+    // conflicts (the second is told, the first value stays); different columns both land.
+    void concurrentEditsOfTheRegister_data() {
+        QTest::addColumn<QString>("firstColumn");
+        QTest::addColumn<QString>("secondColumn");
+        QTest::addColumn<bool>("secondApplies");
+        QTest::newRow("same column") << "ItemName"
+                                     << "ItemName" << false;
+        QTest::newRow("different columns") << "ItemName"
+                                           << "GG" << true;
+    }
+
+    void concurrentEditsOfTheRegister() {
+        QFETCH(QString, firstColumn);
+        QFETCH(QString, secondColumn);
+        QFETCH(bool, secondApplies);
+        const QString prefix = QStringLiteral("LU%1-").arg(QTest::currentDataTag()).left(6);
+        addItems(prefix, 1);
+        const QString item = prefix + QStringLiteral("001");
+        auto first = m_server->loginAsSys(m_code);
+        auto second = m_server->loginAsSys(m_code);
+        const QString sql = QStringLiteral("select * from zc_item where ItemNO = '%1'").arg(item);
+        const wire::OpenAnswer one = first->open(openRequest("pZC_Item", sql));
+        const wire::OpenAnswer two = second->open(openRequest("pZC_Item", sql));
+        QCOMPARE(one.rows.size(), 1);
+        const wire::ApplyAnswer firstAnswer = first->apply(applyRequest(
+            "pZC_Item", one.columns, {modifyRow(one.columns, one.rows[0], {{firstColumn, "甲"}})}));
+        QVERIFY(firstAnswer.failed.isEmpty());
+        const wire::ApplyAnswer secondAnswer = second->apply(applyRequest(
+            "pZC_Item", two.columns, {modifyRow(two.columns, two.rows[0], {{secondColumn, "乙"}})}));
+        if (secondApplies) {
+            QVERIFY2(secondAnswer.failed.isEmpty(), qPrintable(secondAnswer.failed.value(0).message));
+        } else {
+            QCOMPARE(secondAnswer.failed.size(), 1);
+            QCOMPARE(secondAnswer.failed[0].message, msg::recordChanged());
+        }
+        QCOMPARE(value(QStringLiteral("select %1 from zc_item where ItemNO = '%2'").arg(firstColumn, item))
+                     .toString(),
+                 QStringLiteral("甲"));
+        if (secondApplies)
+            QCOMPARE(
+                value(QStringLiteral("select %1 from zc_item where ItemNO = '%2'").arg(secondColumn, item))
+                    .toString(),
+                QStringLiteral("乙"));
+        first->disconnect();
+        second->disconnect();
+    }
+
     // No blob request reads the hash or finds rows by it.
     void hashesAreNoBlobs() {
         auto client = loginWithPassword();
