@@ -23,6 +23,9 @@ inline QString closedDataset() {
 inline QString fieldNotFound(const QString& name) {
     return QStringLiteral("Field '%1' not found.").arg(name);
 }
+inline QString fieldNotWritable(const QString& name) {
+    return QStringLiteral("Field '%1' cannot be modified.").arg(name);
+}
 inline QString providerNotFound(const QString& name) {
     return QStringLiteral("Provider \"%1\" not found.").arg(name);
 }

@@ -606,6 +606,53 @@ private slots:
         second->disconnect();
     }
 
+    // A change set never drops what it cannot write while reporting the row applied.
+    void unwritableChangesAreRefused_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("kind"); ///< insert or modify
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("insert, unknown column")
+            << "pZC_Item"
+            << "select * from zc_item where 1=2"
+            << "insert" << QVariantMap{{"ItemNO", "UNK-1"}, {"Nope", "x"}} << msg::fieldNotFound("Nope");
+        QTest::newRow("modify, unknown column")
+            << "pZC_Item"
+            << "select * from zc_item"
+            << "modify" << QVariantMap{{"Nope", "x"}} << msg::fieldNotFound("Nope");
+        QTest::newRow("modify, only a withheld column")
+            << "pAppUser"
+            << "select * from AppUser"
+            << "modify" << QVariantMap{{"uPwdHash", PasswordHash::make("x", 1000)}}
+            << msg::fieldNotWritable("uPwdHash");
+    }
+
+    void unwritableChangesAreRefused() {
+        QFETCH(QString, provider);
+        QFETCH(QString, sql);
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, message);
+        addItems(QStringLiteral("UW%1-").arg(QTest::currentDataTag()).left(6), 1);
+        auto client = m_server->loginAsSys(m_code);
+        wire::OpenAnswer answer = client->open(openRequest(provider, sql));
+        ColumnList columns = answer.columns;
+        ColumnInfo extra;
+        extra.name = QStringLiteral("Nope");
+        columns.append(extra);
+        for (wire::Row& row : answer.rows)
+            row.append(QVariant());
+        const wire::ChangeRow change = kind == QLatin1String("insert")
+                                           ? insertRow(columns, values)
+                                           : modifyRow(columns, answer.rows.value(0), values);
+        const wire::ApplyAnswer applied = client->apply(applyRequest(provider, columns, {change}));
+        QCOMPARE(applied.failed.size(), 1);
+        QCOMPARE(applied.failed[0].message, message);
+        QCOMPARE(value("select count(*) from zc_item where ItemNO = 'UNK-1'").toInt(), 0);
+        client->disconnect();
+    }
+
     // No blob request reads the hash or finds rows by it.
     void hashesAreNoBlobs() {
         auto client = loginWithPassword();
