@@ -169,9 +169,11 @@ void SqliteStatement::bind(int position, const QVariant& value) {
 
 void SqliteStatement::bind(const QString& name, const QVariant& value) {
     const QByteArray key = (name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name).toUtf8();
-    const int position = sqlite3_bind_parameter_index(m_stmt, key.constData());
+    // The engine reads the name up to a NUL: "a\0b" would bind ":a". Such a name names no parameter.
+    const int position = key.contains('\0') ? 0 : sqlite3_bind_parameter_index(m_stmt, key.constData());
     if (position == 0)
-        throw EngineError(QStringLiteral("Parameter '%1' does not exist.").arg(name));
+        throw EngineError(QStringLiteral("Parameter '%1' does not exist.")
+                              .arg(QString(name).replace(QChar(0), QStringLiteral("\\0"))));
     bind(position, value);
 }
 

@@ -239,6 +239,10 @@ private slots:
         db->execute("insert into t (Name, Qty) values (:n, :q)", {{"n", "x"}, {"q", 7}});
         QCOMPARE(db->queryValue("select Qty from t where Name = :n", {{"n", "X"}}).toInt(), 7);
         QVERIFY_THROWS_EXCEPTION(EngineError, db->execute("select 1", {{"missing", 1}}));
+        // A name with a NUL inside is not the name before the NUL.
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->execute("update t set Qty = 8 where Name = :n",
+                                                          {{QString::fromUtf8("n\0x", 3), "x"}}));
+        QCOMPARE(db->queryValue("select Qty from t where Name = 'x'").toInt(), 7);
     }
 
     void refusedStatements_data() {
