@@ -126,8 +126,13 @@ void AccountStore::create(const AccountSet& account) {
         // they would be replayed into the fresh copy.
         for (const char* suffix : {"-wal", "-shm", "-journal"})
             QFile::remove(database + QLatin1String(suffix));
-        if (!QFile::copy(templatePath(), database))
-            throw AccountError(QStringLiteral("无法复制帐套模板数据库到：%1").arg(database));
+        // The engine's online backup: a consistent copy even while sessions have the template open.
+        try {
+            backupDatabase(templatePath(), database, m_settings);
+        } catch (const EngineError& e) {
+            throw AccountError(
+                QStringLiteral("无法复制帐套模板数据库到：%1（%2）").arg(database, e.message()));
+        }
         copied = true;
     }
     auto insert = connection->prepareNative(QStringLiteral(

@@ -1,8 +1,10 @@
 #include "DataFolder.h"
 
+#include "AccountStore.h"
 #include "ArchiveSchema.h"
 #include "QuickSearch.h"
 #include "TemplateData.h"
+#include "UserSecrets.h"
 #include "core/DateText.h"
 #include "core/ScopeGuard.h"
 #include "engine/Engine.h"
@@ -113,6 +115,21 @@ void initDataFolder(const QString& dataDir, const EngineSettings& settings) {
     };
     ensure(dir.filePath(systemDatabaseFileName()), buildSystemDatabase);
     ensure(dir.filePath(archiveDatabaseFileName()), buildTemplateDatabase);
+    migrateUserSecrets(dataDir, settings);
+}
+
+void migrateUserSecrets(const QString& dataDir, const EngineSettings& settings) {
+    // Opening each file for writing also replaces an earlier version's password record.
+    const AccountStore store(dataDir, settings);
+    QStringList files{store.templatePath()};
+    for (const AccountSet& account : store.list())
+        if (AccountStore::isValidCode(account.accountNo) &&
+            QFileInfo(store.databasePath(account.accountNo)).isFile())
+            files.append(store.databasePath(account.accountNo));
+    for (const QString& file : files) {
+        auto connection = openDatabase(file, settings);
+        ensureUserSecrets(*connection);
+    }
 }
 
 } // namespace nv

@@ -18,5 +18,8 @@ void buildTemplateDatabase(const QString& path, const EngineSettings& settings);
 /// Makes sure the data folder holds the system database and the template: creates the folder and
 /// whichever of the two files is missing. Existing files are never touched. Throws EngineError.
 void initDataFolder(const QString& dataDir, const EngineSettings& settings);
+/// Moves the user password hashes of the template and of every account set into their server-only
+/// table (a no-op for files already moved). Part of initDataFolder.
+void migrateUserSecrets(const QString& dataDir, const EngineSettings& settings);
 
 } // namespace nv

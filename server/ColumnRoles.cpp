@@ -32,8 +32,10 @@ QVector<ColumnRole> columnRoles(const ProviderDef& provider, const QStringList& 
                 break;
             }
         }
-        if (role.baseIndex < 0)
+        if (role.baseIndex < 0) {
+            role.unknown = !baseColumns.isEmpty() && !listed(provider.notWritten, names[i]);
             continue; // joined or computed: never written, never locates
+        }
         const ColumnInfo& base = baseColumns[role.baseIndex];
         role.baseName = base.name;
         role.baseType = base.type;

@@ -19,6 +19,9 @@ struct ColumnRole {
     bool autoNumber = false; ///< assigned by the database on insert
     bool lob = false;        ///< blob or memo column of the base table (sent on request, never locates)
     bool withheld = false;   ///< its values never leave the server: never written, never locates
+    /// Neither a column of the base table nor one the provider lists as not written (joined or computed):
+    /// a change set that gives it a value names a field the table does not have.
+    bool unknown = false;
 };
 
 /// The roles of the columns `names` (a result's or a change set's columns, in their order) of a provider

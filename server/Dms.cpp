@@ -246,7 +246,8 @@ int TDatas::ConnectAct(const QString&, const QString& dataBaseName, const QStrin
     if (connectionString == m_cn.connectionString())
         return 0;
     try {
-        m_cn.setConnectionString(connectionString);
+        // No client ever writes the template: every account set created later would inherit it.
+        m_cn.setConnectionString(connectionString, dataBaseName.isEmpty());
     } catch (const EngineError&) {
         return -1; // another account database is open and stays in use
     }
@@ -317,7 +318,7 @@ void TDatas::ChangePassword(const QString& oldPassword, const QString& newPasswo
         throw EngineError(msg::wrongOldPassword(), errc::wrongOldPassword);
     }
     m_throttle.succeeded();
-    storePasswordHash(connection, user->id,
+    storePasswordHash(connection, user->code,
                       PasswordHash::make(newPassword, m_context.settings.passwordIterations));
 }
 

@@ -81,6 +81,7 @@ public:
 
     // ---- State ---------------------------------------------------------------------------------------
     bool isLoggedIn() const { return m_user.has_value(); }
+    bool admitsLargeFrames() const override { return isLoggedIn(); }
     /// The logged-in user (without the password hash), or none.
     std::optional<UserRecord> loggedInUser() const;
     /// The connection strings of conAccounts and Cn.

@@ -19,6 +19,8 @@ struct ServerContext;
 class TDatasBb final : public ServerObject {
 public:
     TDatasBb(ServerContext& context, QString mainSessionToken);
+    /// The report object is created only for a client that names its logged-in main session.
+    bool admitsLargeFrames() const override { return !m_mainSessionToken.isEmpty(); }
     ~TDatasBb() override;
     TDatasBb(const TDatasBb&) = delete;
     TDatasBb& operator=(const TDatasBb&) = delete;

@@ -3,6 +3,8 @@
 #include "ServerMessages.h"
 #include "engine/ConnectionString.h"
 
+#include <QFileInfo>
+
 namespace nv {
 
 namespace {
@@ -13,21 +15,43 @@ QString withoutTrailingSeparators(QString dir) {
     return dir;
 }
 
+/// Opens the database; a failure tells the client what went wrong without the server's file paths.
+std::unique_ptr<Connection> openWithoutPaths(const QString& connectionString,
+                                             const EngineSettings& settings) {
+    try {
+        return openConnection(connectionString, settings);
+    } catch (const EngineError& e) {
+        const QString path = ConnectionString::parse(connectionString).localPath();
+        if (!QFileInfo(path).isFile())
+            throw EngineError(msg::accountSetNotFound(), errc::accountSetNotFound);
+        QString message = e.message();
+        message.replace(path, QFileInfo(path).fileName());
+        throw EngineError(message, e.code());
+    }
+}
+
 } // namespace
 
-void LazyConnection::setConnectionString(const QString& connectionString) {
-    if (connectionString == m_connectionString)
+void LazyConnection::setConnectionString(const QString& connectionString, bool readOnly) {
+    if (connectionString == m_connectionString && readOnly == m_readOnly)
         return;
     if (m_connection)
         throw EngineError(QStringLiteral("Operation is not allowed when the object is open."));
     m_connectionString = connectionString;
+    m_readOnly = readOnly;
+}
+
+EngineSettings LazyConnection::openSettings() const {
+    EngineSettings settings = m_settings;
+    settings.readOnly = settings.readOnly || m_readOnly;
+    return settings;
 }
 
 Connection& LazyConnection::connection() {
     if (!m_connection) {
         if (m_connectionString.isEmpty())
             throw EngineError(msg::noAccountSetChosen(), errc::noAccountSet);
-        std::unique_ptr<Connection> opened = openConnection(m_connectionString, m_settings);
+        std::unique_ptr<Connection> opened = openWithoutPaths(m_connectionString, openSettings());
         if (m_openHook)
             m_openHook(*opened);
         m_connection = std::move(opened);
@@ -37,7 +61,7 @@ Connection& LazyConnection::connection() {
 
 std::unique_ptr<Connection> LazyConnection::openAnother() {
     connection();
-    return openConnection(m_connectionString, m_settings);
+    return openWithoutPaths(m_connectionString, openSettings());
 }
 
 QString systemConnectionString(const QString& dataDir, const QString& password) {

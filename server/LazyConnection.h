@@ -18,7 +18,8 @@ public:
     const QString& connectionString() const { return m_connectionString; }
     /// Points the connection at another database. Throws EngineError when the connection is open and
     /// the string differs (the open database stays in use); an equal string changes nothing.
-    void setConnectionString(const QString& connectionString);
+    /// `readOnly` opens the database so that no statement can write it (the template).
+    void setConnectionString(const QString& connectionString, bool readOnly = false);
 
     bool isOpen() const { return m_connection != nullptr; }
     /// The open connection; opens it first when needed. Throws EngineError with the engine's message
@@ -35,8 +36,11 @@ public:
 private:
     EngineSettings m_settings;
     QString m_connectionString;
+    bool m_readOnly = false;
     std::unique_ptr<Connection> m_connection;
     std::function<void(Connection&)> m_openHook;
+
+    EngineSettings openSettings() const;
 };
 
 /// Connection strings of the data folder's databases.

@@ -46,6 +46,7 @@ QString malformedRowMessage() {
 struct Resolver::Plan {
     UpdateMode mode = UpdateMode::All;
     QString table;
+    QStringList names; ///< the change set's column names
     QVector<ColumnRole> roles;
     QString autoNumberColumn; ///< name reported for the auto-number value of an inserted row; empty: none
 };
@@ -70,6 +71,7 @@ Resolver::Plan Resolver::plan(const ProviderDef& provider, const QString& sql,
     for (const ColumnInfo& column : changes.columns)
         names.append(column.name);
     plan.roles = columnRoles(provider, names, baseColumns, plan.table);
+    plan.names = names;
     for (const ColumnInfo& base : baseColumns) {
         if (base.type != FieldType::AutoNumber && !base.has(ColumnAutoNumber))
             continue;
@@ -109,6 +111,8 @@ QString Resolver::insertRow(const Plan& plan, const wire::ChangeRow& row, int in
     for (int i = 0; i < plan.roles.size(); ++i) {
         const ColumnRole& role = plan.roles[i];
         const QVariant& value = row.current[i];
+        if (role.unknown && !isNullValue(value))
+            return msg::fieldNotFound(plan.names[i]); // nothing of the row is dropped silently
         if (!role.update || isNullValue(value))
             continue;
         if (isDeferred(value))
@@ -173,8 +177,13 @@ QString Resolver::modifyRow(const Plan& plan, const wire::ChangeRow& row) {
         return malformedRowMessage();
     QStringList assignments;
     QVariantList values;
+    QString withheldChange;
     for (int i = 0; i < plan.roles.size(); ++i) {
         const ColumnRole& role = plan.roles[i];
+        if (role.unknown && changedAt(row, i))
+            return msg::fieldNotFound(plan.names[i]);
+        if (role.withheld && changedAt(row, i))
+            withheldChange = role.baseName;
         if (!role.update || !changedAt(row, i))
             continue;
         if (isDeferred(row.current[i]))
@@ -182,6 +191,9 @@ QString Resolver::modifyRow(const Plan& plan, const wire::ChangeRow& row) {
         assignments.append(quoteIdentifier(role.baseName) + QStringLiteral(" = ?"));
         values.append(bindable(row.current[i]));
     }
+    // A row whose only change is to a column the server keeps to itself did not apply: say so.
+    if (assignments.isEmpty() && !withheldChange.isEmpty())
+        return msg::fieldNotWritable(withheldChange);
     if (assignments.isEmpty())
         return QString(); // nothing of the table changed
     QString error;

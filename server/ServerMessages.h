@@ -23,6 +23,9 @@ inline QString closedDataset() {
 inline QString fieldNotFound(const QString& name) {
     return QStringLiteral("Field '%1' not found.").arg(name);
 }
+inline QString fieldNotWritable(const QString& name) {
+    return QStringLiteral("Field '%1' cannot be modified.").arg(name);
+}
 inline QString providerNotFound(const QString& name) {
     return QStringLiteral("Provider \"%1\" not found.").arg(name);
 }
@@ -73,6 +76,9 @@ inline QString noAccountSetChosen() {
 
 // ---- Account sets --------------------------------------------------------------------------------
 
+inline QString accountSetNotFound() {
+    return QStringLiteral("帐套不存在 (the account set was not found).");
+}
 inline QString accountInUse() {
     return QStringLiteral("删除帐套出错，帐套正在使用！");
 }

@@ -17,6 +17,10 @@ class ServerObject {
 public:
     virtual ~ServerObject() = default;
 
+    /// Whether the connection has logged in (the report object: whether it joined a main session). Until
+    /// then a session takes only small frames.
+    virtual bool admitsLargeFrames() const = 0;
+
     /// Late-bound call of an operation by name (compared without regard to case).
     virtual QVariant call(const wire::CallRequest& request) = 0;
 

@@ -74,6 +74,14 @@ ServerOptions parseServerOptions(const QStringList& arguments) {
          QStringLiteral("Close a connection silent this long (default %1; 0: never).")
              .arg(defaults.listener.idleTimeoutMs / 1000),
          QStringLiteral("SECONDS")},
+        {QStringLiteral("prelogin-frame-size"),
+         QStringLiteral("Largest request before login, in bytes (default %1).")
+             .arg(defaults.listener.preLoginFrameSize),
+         QStringLiteral("BYTES")},
+        {QStringLiteral("hello-timeout-ms"),
+         QStringLiteral("Close a connection whose first request is not complete this soon (default %1).")
+             .arg(defaults.listener.helloTimeoutMs),
+         QStringLiteral("MS")},
         {QStringLiteral("login-delay-ms"),
          QStringLiteral("Pause after a failed login, growing with each further failure (default %1).")
              .arg(defaults.server.failedLoginDelayMs),
@@ -118,6 +126,10 @@ ServerOptions parseServerOptions(const QStringList& arguments) {
         int(integerOption(parser, QStringLiteral("idle-timeout"), options.listener.idleTimeoutMs / 1000, 0,
                           INT_MAX / 1000) *
             1000);
+    options.listener.preLoginFrameSize = integerOption(parser, QStringLiteral("prelogin-frame-size"),
+                                                       options.listener.preLoginFrameSize, 64, INT_MAX);
+    options.listener.helloTimeoutMs = int(integerOption(parser, QStringLiteral("hello-timeout-ms"),
+                                                        options.listener.helloTimeoutMs, 1, INT_MAX));
     options.headless = parser.isSet(QStringLiteral("headless"));
     return options;
 }

@@ -1,16 +1,20 @@
 #include "UserLogin.h"
 
 #include "ServerMessages.h"
+#include "schema/UserSecrets.h"
 
 namespace nv {
 
 namespace {
 
-constexpr const char* kUserColumns = "select ID, uCode, uName, gName, uPwdHash from AppUser";
+// main.: a client's temporary table of the same name must not stand in for the users.
+constexpr const char* kUserColumns = "select ID, uCode, uName, gName from main.AppUser";
 
-UserRecord readUser(const Statement& statement) {
-    return {statement.value(0).toLongLong(), statement.value(1).toString(), statement.value(2).toString(),
-            statement.value(3).toString(), statement.value(4).toString()};
+UserRecord readUser(Connection& connection, const Statement& statement) {
+    UserRecord user{statement.value(0).toLongLong(), statement.value(1).toString(),
+                    statement.value(2).toString(), statement.value(3).toString(), QString()};
+    user.passwordHash = userSecret(connection, user.code);
+    return user;
 }
 
 } // namespace
@@ -23,7 +27,7 @@ std::optional<UserRecord> findUser(Connection& connection, const QString& code) 
     query->bind(1, code);
     if (!query->step())
         return std::nullopt;
-    return readUser(*query);
+    return readUser(connection, *query);
 }
 
 std::optional<UserRecord> findUserById(Connection& connection, qint64 id) {
@@ -31,25 +35,20 @@ std::optional<UserRecord> findUserById(Connection& connection, qint64 id) {
     query->bind(1, id);
     if (!query->step())
         return std::nullopt;
-    return readUser(*query);
+    return readUser(connection, *query);
 }
 
 QVariantList listUsers(Connection& connection) {
-    auto query = connection.prepareNative(QStringLiteral("select uCode, uName from AppUser order by ID"));
+    auto query =
+        connection.prepareNative(QStringLiteral("select uCode, uName from main.AppUser order by ID"));
     QVariantList users;
     while (query->step())
         users.append(QVariant(QVariantList{query->value(0).toString(), query->value(1).toString()}));
     return users;
 }
 
-void storePasswordHash(Connection& connection, qint64 id, const QString& hash) {
-    auto update = connection.prepareNative(QStringLiteral("update AppUser set uPwdHash = ? where ID = ?"));
-    update->bind(1, hash);
-    update->bind(2, id);
-    while (update->step()) {
-    }
-    if (update->rowsAffected() == 0)
-        throw EngineError(msg::recordChanged(), errc::recordChanged);
+void storePasswordHash(Connection& connection, const QString& code, const QString& hash) {
+    storeUserSecret(connection, code, hash);
 }
 
 } // namespace nv

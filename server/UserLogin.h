@@ -11,7 +11,8 @@ namespace nv {
 // The statements of these functions are the server's own, not a client's: they are not written to the
 // statement log, so that nothing about passwords ever reaches it.
 
-/// A row of AppUser as the login needs it. The password hash never leaves the server.
+/// A row of AppUser as the login needs it, with the hash from the server-only secret table. The
+/// password hash never leaves the server.
 struct UserRecord {
     qint64 id = 0;
     QString code;  ///< uCode as stored
@@ -30,7 +31,7 @@ std::optional<UserRecord> findUserById(Connection& connection, qint64 id);
 /// Code and name of every user, in the order of their IDs, as [uCode, uName] pairs.
 QVariantList listUsers(Connection& connection);
 
-/// Stores a new password hash for the user with this ID. Throws EngineError when no row has it.
-void storePasswordHash(Connection& connection, qint64 id, const QString& hash);
+/// Stores a new password hash for the user with this code, in the server-only secret table.
+void storePasswordHash(Connection& connection, const QString& code, const QString& hash);
 
 } // namespace nv

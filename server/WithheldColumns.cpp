@@ -26,6 +26,7 @@ bool isWithheldColumn(const QString& table, const QString& column) {
 
 EngineSettings clientSqlSettings(EngineSettings settings) {
     settings.protectedColumn = isWithheldColumn;
+    settings.confineClientSql = true;
     return settings;
 }
 

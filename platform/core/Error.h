@@ -40,6 +40,9 @@ inline constexpr QLatin1StringView accountSetInUse{"account-set-in-use"};
 inline constexpr QLatin1StringView wrongSysPassword{"wrong-sys-password"};
 inline constexpr QLatin1StringView recordChanged{"record-changed"};
 inline constexpr QLatin1StringView statementRefused{"statement-refused"};
+/// Client SQL that would reach beyond its account set's own tables (ATTACH, VACUUM, file functions,
+/// PRAGMAs that change settings, the engine's own tables).
+inline constexpr QLatin1StringView notAuthorized{"not-authorized"};
 inline constexpr QLatin1StringView unknownProvider{"unknown-provider"};
 inline constexpr QLatin1StringView providerUnavailable{"provider-unavailable"};
 inline constexpr QLatin1StringView unknownName{"unknown-name"};

@@ -138,6 +138,11 @@ std::unique_ptr<Connection> openDatabase(const QString& path, const EngineSettin
 /// Refuses to overwrite an existing file.
 std::unique_ptr<Connection> createDatabase(const QString& path, const EngineSettings& settings);
 
+/// Copies the database file `source` into the new file `destination` with the engine's online backup:
+/// a consistent copy even while other connections read or write the source. Refuses to overwrite an
+/// existing file; leaves no partial file behind on failure.
+void backupDatabase(const QString& source, const QString& destination, const EngineSettings& settings);
+
 /// Rolls back in its destructor unless commit() was reached.
 class Transaction {
 public:

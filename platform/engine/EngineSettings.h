@@ -16,6 +16,12 @@ struct EngineSettings {
     /// Statements prepared with prepareNative (what the server builds itself) are not restricted.
     /// Empty: nothing is protected.
     std::function<bool(const QString& table, const QString& column)> protectedColumn;
+    /// Confines statements prepared from Jet SQL to the tables of the opened file: no ATTACH or DETACH
+    /// (so no VACUUM, which attaches), no extension loading or file functions, only read-only PRAGMAs,
+    /// and no access at all (read, write, DDL, triggers) to the engine's own MSysNv* tables.
+    bool confineClientSql = false;
+    /// Opens files read-only: every write fails, whoever prepared the statement (the template).
+    bool readOnly = false;
 };
 
 } // namespace nv

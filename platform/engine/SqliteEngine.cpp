@@ -5,9 +5,14 @@
 #include "core/GbkText.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStringList>
 #include <cstring>
 
 namespace nv {
@@ -17,26 +22,85 @@ namespace {
 /// Name of the table that records the database password's salted hash in every file.
 constexpr const char* kInfoTable = "MSysNvInfo";
 
-QString passwordHash(const QByteArray& salt, const QString& password) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(salt);
-    hash.addData(password.toUtf8());
-    return QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + QString::fromLatin1(hash.result().toHex());
+/// The database password record: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>", a slow salted hash
+/// as for user passwords. Files made by earlier versions hold "<salt hex>$<sha-256 hex>" (one round),
+/// which is still accepted and replaced by the slow form when the file is opened for writing.
+constexpr int kRecordIterations = 100000;
+constexpr int kMaxRecordIterations = 10'000'000;
+
+QString recordPrefix() {
+    return QStringLiteral("pbkdf2-sha256");
+}
+
+QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              32);
+}
+
+QString makePasswordRecord(const QString& password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(recordPrefix())
+        .arg(kRecordIterations)
+        .arg(QString::fromLatin1(salt.toHex()),
+             QString::fromLatin1(pbkdf2(password, salt, kRecordIterations).toHex()));
+}
+
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    // Constant time: a mismatch must not tell how much was right.
+    if (a.size() != b.size())
+        return false;
+    int diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= quint8(a[i]) ^ quint8(b[i]);
+    return diff == 0;
+}
+
+bool isLegacyRecord(const QString& stored) {
+    return stored.count(QLatin1Char('$')) == 1;
+}
+
+bool recordMatchesUncached(const QString& stored, const QString& password) {
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() == 2) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArray::fromHex(parts[0].toLatin1()));
+        hash.addData(password.toUtf8());
+        return sameBytes(hash.result(), QByteArray::fromHex(parts[1].toLatin1()));
+    }
+    if (parts.size() != 4 || parts[0] != recordPrefix())
+        return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > kMaxRecordIterations)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+    return !salt.isEmpty() &&
+           sameBytes(pbkdf2(password, salt, iterations), QByteArray::fromHex(parts[3].toLatin1()));
 }
 
 bool passwordMatches(const QString& stored, const QString& password) {
-    const qsizetype dollar = stored.indexOf(QLatin1Char('$'));
-    if (dollar < 0)
+    // Every session opens its files: the slow hash is computed once per record and password, then
+    // remembered (only the digest of the pair is kept, never the password).
+    static QMutex mutex;
+    static QSet<QByteArray> verified;
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    key.addData(stored.toUtf8());
+    key.addData(QByteArrayView("\0", 1));
+    key.addData(password.toUtf8());
+    const QByteArray digest = key.result();
+    {
+        const QMutexLocker lock(&mutex);
+        if (verified.contains(digest))
+            return true;
+    }
+    if (!recordMatchesUncached(stored, password))
         return false;
-    const QByteArray salt = QByteArray::fromHex(stored.left(dollar).toLatin1());
-    const QString expected = passwordHash(salt, password);
-    // Compare the whole text in constant time: a mismatch must not tell how much was right.
-    if (expected.size() != stored.size())
-        return false;
-    int diff = 0;
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        diff |= expected[i].unicode() ^ stored[i].unicode();
-    return diff == 0;
+    const QMutexLocker lock(&mutex);
+    if (verified.size() < 4096)
+        verified.insert(digest);
+    return true;
 }
 
 bool isTextValue(sqlite3_value* v) {
@@ -118,8 +182,10 @@ void nvDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
     nvDateText(ctx, argv[0], false);
 }
 
-void runPragmas(sqlite3* db, int busyTimeoutMs) {
+void runPragmas(sqlite3* db, int busyTimeoutMs, bool readOnly = false) {
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (readOnly)
+        return; // the file keeps the journal mode it was made with; nothing else applies to a reader
     // WAL lets readers and one writer share the file; FULL makes an acknowledged commit durable.
     // Memory-mapped reads spare a pread per page on large scans (the register is read by index
     // order, so rows come from all over the file); the mapping shares the system's page cache.
@@ -203,14 +269,23 @@ QString readStoredPasswordHash(sqlite3* db, const QString& path) {
     return stored;
 }
 
+/// Writes the slow form of the password record over an earlier version's.
+void replacePasswordRecord(sqlite3* db, const QString& password) {
+    SqliteStatement update(db, QStringLiteral("UPDATE main.%1 SET Value = ? WHERE Name = 'PasswordHash'")
+                                   .arg(QLatin1String(kInfoTable)));
+    update.bind(1, makePasswordRecord(password));
+    update.step();
+}
+
 std::unique_ptr<Connection> openWithPassword(const QString& path, const QString& password,
                                              const EngineSettings& settings) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw EngineError(QStringLiteral("Could not find file '%1'.").arg(path));
     DbHandle handle;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &handle.db,
+        (settings.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (!handle.db)
             throw EngineError(QStringLiteral("Could not open file '%1'.").arg(path));
@@ -224,9 +299,12 @@ std::unique_ptr<Connection> openWithPassword(const QString& path, const QString&
     const QString stored = readStoredPasswordHash(handle.db, path);
     if (!passwordMatches(stored, password))
         throw EngineError(QStringLiteral("Not a valid password."));
-    runPragmas(handle.db, settings.busyTimeoutMs);
+    if (!settings.readOnly && isLegacyRecord(stored))
+        replacePasswordRecord(handle.db, password);
+    runPragmas(handle.db, settings.busyTimeoutMs, settings.readOnly);
     registerFunctions(handle.db);
-    return std::make_unique<SqliteConnection>(handle.release(), path, settings.protectedColumn);
+    return std::make_unique<SqliteConnection>(handle.release(), path, settings.protectedColumn,
+                                              settings.confineClientSql);
 }
 
 } // namespace
@@ -257,16 +335,56 @@ std::unique_ptr<Connection> createDatabase(const QString& path, const EngineSett
     runPragmas(handle.db, settings.busyTimeoutMs);
     registerFunctions(handle.db);
     auto connection = std::make_unique<SqliteConnection>(handle.release(), path);
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     connection->executeScript(QStringLiteral("CREATE TABLE %1 (Name VARCHAR(50) PRIMARY KEY, Value LONGTEXT)")
                                   .arg(QLatin1String(kInfoTable)));
     auto insert =
         connection->prepareNative(QStringLiteral("INSERT INTO %1 (Name, Value) VALUES ('PasswordHash', ?)")
                                       .arg(QLatin1String(kInfoTable)));
-    insert->bind(1, passwordHash(salt, settings.databasePassword));
+    insert->bind(1, makePasswordRecord(settings.databasePassword));
     insert->step();
     return connection;
+}
+
+void backupDatabase(const QString& source, const QString& destination, const EngineSettings& settings) {
+    if (QFileInfo::exists(destination))
+        throw EngineError(QStringLiteral("Database '%1' already exists.").arg(destination));
+    // Opened for writing (the backup only reads): the last connection to close tidies the journal files.
+    EngineSettings reading = settings;
+    reading.readOnly = false;
+    reading.protectedColumn = {};
+    reading.confineClientSql = false;
+    auto from = openDatabase(source, reading); // checks the source's password
+    auto* sourceDb = static_cast<SqliteConnection*>(from.get())->handle();
+    DbHandle target;
+    bool complete = false;
+    const auto removePartial = qScopeGuard([&] {
+        if (target.db)
+            sqlite3_close_v2(target.release());
+        if (!complete)
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(destination + QLatin1String(suffix));
+    });
+    if (sqlite3_open_v2(destination.toUtf8().constData(), &target.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw EngineError(
+            QStringLiteral("Could not create file '%1': %2")
+                .arg(destination, QString::fromUtf8(target.db ? sqlite3_errmsg(target.db) : "")));
+    sqlite3_busy_timeout(target.db, settings.busyTimeoutMs);
+    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", sourceDb, "main");
+    if (!backup)
+        throwSqliteError(target.db, sqlite3_errcode(target.db),
+                         QStringLiteral("Could not copy '%1'").arg(source));
+    // One step copies every page under one read transaction of the source: a consistent snapshot.
+    int rc = sqlite3_backup_step(backup, -1);
+    while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        sqlite3_sleep(20);
+        rc = sqlite3_backup_step(backup, -1);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throwSqliteError(target.db, rc, QStringLiteral("Could not copy '%1'").arg(source));
+    complete = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,6 +414,11 @@ void throwSqliteError(sqlite3* db, int code, const QString& context) {
     QString message = readableSqliteMessage(db, code);
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
+    // The authorizer refused the statement: the client's SQL went beyond what it may do.
+    // (A refused function is reported as a plain error with its own text.)
+    if ((code & 0xff) == SQLITE_AUTH || sqlite3_errcode(db) == SQLITE_AUTH ||
+        message.contains(QLatin1String("not authorized to use function")))
+        throw EngineError(message, QString(errc::notAuthorized));
     throw EngineError(message);
 }
 
@@ -348,18 +471,110 @@ void fieldTypeFromDeclared(const char* declared, FieldType& type, int& size) {
 // ---------------------------------------------------------------------------------------------
 
 SqliteConnection::SqliteConnection(sqlite3* db, QString path,
-                                   std::function<bool(const QString&, const QString&)> protectedColumn)
-    : m_db(db), m_path(std::move(path)), m_protectedColumn(std::move(protectedColumn)) {
+                                   std::function<bool(const QString&, const QString&)> protectedColumn,
+                                   bool confineClientSql)
+    : m_db(db), m_path(std::move(path)), m_protectedColumn(std::move(protectedColumn)),
+      m_confined(confineClientSql) {
     // The authorizer stays installed: a statement SQLite prepares again by itself (after a schema
     // change) is checked as untrusted text, never let through by accident.
-    if (m_protectedColumn)
+    if (m_protectedColumn || m_confined)
         sqlite3_set_authorizer(m_db, &SqliteConnection::authorize, this);
 }
 
+namespace {
+
+bool sameName(const char* name, const char* expected) {
+    return name && sqlite3_stricmp(name, expected) == 0;
+}
+
+/// Tables the engine keeps for itself: the password record and the server's secrets.
+bool isEngineTable(const char* name) {
+    return name && sqlite3_strnicmp(name, "MSysNv", 6) == 0;
+}
+
+/// PRAGMAs a client may run: each only reads, whatever its argument. Those that set a value when given
+/// one (page_size=…, user_version=…) are allowed without an argument only.
+bool pragmaAllowed(const char* name, const char* argument) {
+    static const char* const kReadWithArgument[] = {"table_info",  "table_xinfo",     "index_list",
+                                                    "index_info",  "index_xinfo",     "foreign_key_list",
+                                                    "quick_check", "integrity_check", "foreign_key_check"};
+    static const char* const kReadWithoutArgument[] = {
+        "data_version", "schema_version", "user_version",  "page_count",  "page_size",  "freelist_count",
+        "encoding",     "collation_list", "function_list", "module_list", "table_list", "compile_options"};
+    for (const char* allowed : kReadWithArgument)
+        if (sameName(name, allowed))
+            return true;
+    if (argument)
+        return false;
+    for (const char* allowed : kReadWithoutArgument)
+        if (sameName(name, allowed))
+            return true;
+    return false;
+}
+
+/// Functions that reach outside the database (files, extensions) or the process (tokenizer pointers).
+bool functionRefused(const char* name) {
+    static const char* const kRefused[] = {"load_extension", "readfile",        "writefile",
+                                           "edit",           "fts3_tokenizer",  "zipfile",
+                                           "sqlar_compress", "sqlar_uncompress"};
+    for (const char* refused : kRefused)
+        if (sameName(name, refused))
+            return true;
+    return false;
+}
+
+/// Whether an action of a client statement stays within the opened file's own tables.
+bool confinedActionAllowed(int action, const char* first, const char* second) {
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return false;
+    case SQLITE_PRAGMA:
+        return pragmaAllowed(first, second);
+    case SQLITE_FUNCTION:
+        return !functionRefused(second);
+    case SQLITE_READ:
+    case SQLITE_UPDATE:
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_ANALYZE:
+        return !isEngineTable(first);
+    case SQLITE_ALTER_TABLE:
+        return !isEngineTable(second);
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+        return !isEngineTable(first) && !isEngineTable(second);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 int SqliteConnection::authorize(void* self, int action, const char* first, const char* second, const char*,
-                                const char*) {
+                                const char* innerTriggerOrView) {
     const auto* connection = static_cast<const SqliteConnection*>(self);
-    if (connection->m_trusted > 0 || (action != SQLITE_READ && action != SQLITE_UPDATE) || !first || !second)
+    // What a trigger or view does is checked even inside the server's own statements: a client may have
+    // created it (a trigger on AppUser that copies rows elsewhere must not run with the server's trust).
+    if (*connection->m_trusted > 0 && !innerTriggerOrView)
+        return SQLITE_OK;
+    if (connection->m_confined && !confinedActionAllowed(action, first, second))
+        return SQLITE_DENY;
+    if (!connection->m_protectedColumn || (action != SQLITE_READ && action != SQLITE_UPDATE) || !first ||
+        !second)
         return SQLITE_OK;
     if (!connection->m_protectedColumn(QString::fromUtf8(first), QString::fromUtf8(second)))
         return SQLITE_OK;
@@ -377,14 +592,14 @@ std::unique_ptr<Statement> SqliteConnection::prepare(const QString& jetSql) {
 }
 
 std::unique_ptr<Statement> SqliteConnection::prepareNative(const QString& sql) {
-    ++m_trusted;
-    const auto untrust = qScopeGuard([this] { --m_trusted; });
-    return std::make_unique<SqliteStatement>(m_db, sql);
+    ++*m_trusted;
+    const auto untrust = qScopeGuard([this] { --*m_trusted; });
+    return std::make_unique<SqliteStatement>(m_db, sql, m_trusted);
 }
 
 void SqliteConnection::executeScript(const QString& nativeSql) {
-    ++m_trusted;
-    const auto untrust = qScopeGuard([this] { --m_trusted; });
+    ++*m_trusted;
+    const auto untrust = qScopeGuard([this] { --*m_trusted; });
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, nativeSql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {

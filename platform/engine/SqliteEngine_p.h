@@ -17,7 +17,8 @@ QString readableSqliteMessage(sqlite3* db, int code);
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, const QString& sql);
+    /// `trust` (the connection's counter) marks the server's own statements; null for client text.
+    SqliteStatement(sqlite3* db, const QString& sql, std::shared_ptr<int> trust = {});
     ~SqliteStatement() override;
 
     void bind(int position, const QVariant& value) override;
@@ -55,12 +56,16 @@ private:
     bool m_stepped = false;
     bool m_done = false;
     qint64 m_rowsAffected = 0;
+    std::shared_ptr<int> m_trust;
+    bool m_running = false;          ///< stepped since the last reset
+    sqlite3_int64 m_totalBefore = 0; ///< the connection's change count before this run
 };
 
 class SqliteConnection final : public Connection {
 public:
     SqliteConnection(sqlite3* db, QString path,
-                     std::function<bool(const QString&, const QString&)> protectedColumn = {});
+                     std::function<bool(const QString&, const QString&)> protectedColumn = {},
+                     bool confineClientSql = false);
     ~SqliteConnection() override;
 
     std::unique_ptr<Statement> prepare(const QString& jetSql) override;
@@ -79,16 +84,18 @@ public:
     ColumnList tableColumns(const QString& table) override;
     bool hasTable(const QString& table) override;
     QString filePath() const override { return m_path; }
+    sqlite3* handle() const { return m_db; }
 
 private:
     static int authorize(void* self, int action, const char* first, const char* second, const char*,
-                         const char*);
+                         const char* innerTriggerOrView);
 
     sqlite3* m_db;
     QString m_path;
     std::function<bool(const QString&, const QString&)> m_protectedColumn;
-    /// Above 0 while the server's own SQL is prepared: protected columns are open to it.
-    int m_trusted = 0;
+    bool m_confined = false;
+    /// Above 0 while the server's own SQL is prepared or run: protected columns are open to it.
+    std::shared_ptr<int> m_trusted = std::make_shared<int>(0);
 };
 
 /// Maps a declared column type ("VARCHAR(50)", "DATETIME", ...) to a field type and size.

@@ -18,7 +18,8 @@ bool onlyBlanksOrSemicolons(const char* tail) {
 
 } // namespace
 
-SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql) {
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, std::shared_ptr<int> trust)
+    : m_db(db), m_sql(sql), m_trust(std::move(trust)) {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
@@ -168,9 +169,11 @@ void SqliteStatement::bind(int position, const QVariant& value) {
 
 void SqliteStatement::bind(const QString& name, const QVariant& value) {
     const QByteArray key = (name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name).toUtf8();
-    const int position = sqlite3_bind_parameter_index(m_stmt, key.constData());
+    // The engine reads the name up to a NUL: "a\0b" would bind ":a". Such a name names no parameter.
+    const int position = key.contains('\0') ? 0 : sqlite3_bind_parameter_index(m_stmt, key.constData());
     if (position == 0)
-        throw EngineError(QStringLiteral("Parameter '%1' does not exist.").arg(name));
+        throw EngineError(QStringLiteral("Parameter '%1' does not exist.")
+                              .arg(QString(name).replace(QChar(0), QStringLiteral("\\0"))));
     bind(position, value);
 }
 
@@ -182,7 +185,17 @@ void SqliteStatement::bindAll(const QVariantMap& named) {
 bool SqliteStatement::step() {
     if (m_done)
         return false;
+    if (!m_running) {
+        m_running = true;
+        m_totalBefore = sqlite3_total_changes64(m_db);
+    }
+    // SQLite prepares a statement again by itself after a schema change, inside step: the server's own
+    // statement keeps the trust it was prepared with.
+    if (m_trust)
+        ++*m_trust;
     const int rc = sqlite3_step(m_stmt);
+    if (m_trust)
+        --*m_trust;
     if (rc == SQLITE_ROW) {
         if (!m_stepped) {
             m_stepped = true;
@@ -192,7 +205,9 @@ bool SqliteStatement::step() {
     }
     m_done = true;
     if (rc == SQLITE_DONE) {
-        m_rowsAffected = sqlite3_changes64(m_db);
+        // sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE: a statement that changed
+        // no row (DDL, PRAGMA, a select) would repeat the previous statement's count.
+        m_rowsAffected = sqlite3_total_changes64(m_db) == m_totalBefore ? 0 : sqlite3_changes64(m_db);
         return false;
     }
     const int code = sqlite3_extended_errcode(m_db);
@@ -204,6 +219,7 @@ bool SqliteStatement::step() {
 void SqliteStatement::reset() {
     sqlite3_reset(m_stmt);
     m_done = false;
+    m_running = false;
     m_rowsAffected = 0;
 }
 

@@ -139,8 +139,40 @@ CborType CborInput::type() {
 }
 
 void CborInput::consumed() {
-    if (!m_stack.isEmpty() && !m_stack.last().indefinite)
-        --m_stack.last().left;
+    if (m_stack.isEmpty())
+        return;
+    Level& level = m_stack.last();
+    if (level.map) {
+        if (level.read % 2 == 0)
+            level.keyStart = offset();
+        else
+            checkKey(level);
+        ++level.read;
+    }
+    if (!level.indefinite)
+        --level.left;
+}
+
+void CborInput::checkKey(Level& level) {
+    // The key is compared by its value, not its encoding: texts in chunks or with longer heads than
+    // needed are the same key.
+    CborInput key(QByteArrayView(m_begin + level.keyStart, offset() - level.keyStart));
+    QByteArray decoded;
+    switch (key.type()) {
+    case CborType::Text:
+        decoded = 't' + key.text(u"map key").toUtf8();
+        break;
+    case CborType::Integer:
+        decoded = 'i' + QByteArray::number(key.integer(u"map key"));
+        break;
+    default:
+        decoded = 'r' + QByteArray(m_begin + level.keyStart, offset() - level.keyStart);
+        break;
+    }
+    if (level.keys.contains(decoded))
+        fail(QStringLiteral("invalid CBOR (duplicate map key %1)")
+                 .arg(QString::fromUtf8(decoded.mid(1).left(64))));
+    level.keys.insert(decoded);
 }
 
 void CborInput::wrongType(QStringView expected, QStringView what) {
@@ -155,6 +187,7 @@ void CborInput::enter(CborType expected, QStringView kind, QStringView what) {
     const Head h = head();
     Level level;
     level.indefinite = h.indefinite;
+    level.map = expected == CborType::Map;
     if (!h.indefinite) {
         // Every element takes at least one byte: a count beyond the bytes left is a lie.
         const quint64 perEntry = expected == CborType::Map ? 2 : 1;

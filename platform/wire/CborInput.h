@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <QVarLengthArray>
 #include <optional>
@@ -99,12 +100,18 @@ private:
     struct Level {
         quint64 left = 0; // elements still to read (keys and values of a map both count)
         bool indefinite = false;
+        bool map = false;
+        quint64 read = 0;       // elements begun so far (a map: keys at even positions)
+        qsizetype keyStart = 0; // a map: where the key being read began
+        QSet<QByteArray> keys;  // a map: its keys so far, decoded (RFC 8949: keys are unique)
     };
 
     qsizetype offset() const { return m_pos - m_begin; }
     qsizetype remaining() const { return m_end - m_pos; }
     Head head() const;
     void consumed();
+    /// A map's value begins: fails when the key before it (from keyStart to here) came before.
+    void checkKey(Level& level);
     void enter(CborType expected, QStringView kind, QStringView what);
     [[noreturn]] void wrongType(QStringView expected, QStringView what);
     [[noreturn]] void truncated(QStringView what, quint64 wanted) const;

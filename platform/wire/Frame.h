@@ -41,6 +41,8 @@ public:
     bool inFrame() const { return m_headerFill > 0; }
 
     qint64 maxFrameSize() const { return m_maxFrameSize; }
+    /// Changes the limit for frames whose prefix has not arrived yet.
+    void setMaxFrameSize(qint64 bytes) { m_maxFrameSize = bytes; }
 
 private:
     qint64 m_maxFrameSize;

@@ -16,8 +16,6 @@ FrameChannel::Read FrameChannel::read(QByteArray& payload) {
     for (;;) {
         if (stopping())
             return Read::Stopped;
-        const qint64 wantedBefore = m_reader.bytesWanted();
-        const bool inFrameBefore = m_reader.inFrame();
         switch (wire::readFrame(m_socket, m_reader, QDeadlineTimer(kSliceMs), payload)) {
         case wire::ReadStatus::Frame:
             m_silence.restart();
@@ -25,14 +23,18 @@ FrameChannel::Read FrameChannel::read(QByteArray& payload) {
         case wire::ReadStatus::Closed:
             return Read::Closed;
         case wire::ReadStatus::Timeout:
-            // Part of a frame arriving slowly is not silence.
-            if (m_reader.bytesWanted() != wantedBefore || m_reader.inFrame() != inFrameBefore)
-                m_silence.restart();
+            // Idle time runs between whole requests: a frame that trickles in a byte at a time does not
+            // keep the connection alive.
             if (m_idleTimeoutMs > 0 && m_silence.hasExpired(m_idleTimeoutMs))
                 return Read::Idle;
             break;
         }
     }
+}
+
+void FrameChannel::setLimits(qint64 maxFrameSize, int idleTimeoutMs) {
+    m_reader.setMaxFrameSize(maxFrameSize);
+    m_idleTimeoutMs = idleTimeoutMs;
 }
 
 bool FrameChannel::send(QByteArrayView payload) {

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] Read read(QByteArray& payload);
     /// Sends one frame. False when the connection failed, the client read nothing for longer than the
     /// idle timeout, or the server is stopping.
+    /// Limits for the next frames: its largest size and how long a whole frame may take to arrive.
+    void setLimits(qint64 maxFrameSize, int idleTimeoutMs);
     [[nodiscard]] bool send(QByteArrayView payload);
     /// Ends the connection after its last answer: stops sending (the client sees the end after the
     /// answer), reads and drops whatever the client still sends until it closes its side or a short

@@ -16,7 +16,12 @@ struct ListenerSettings {
     quint16 port = 211;                       ///< 0 picks a free port (tests)
     int maxConnections = 200;                 ///< further connections get an error answer and are closed
     qint64 maxFrameSize = qint64(64) * 1024 * 1024;
-    int idleTimeoutMs = 30 * 60 * 1000; ///< a connection silent this long is closed
+    int idleTimeoutMs = 30 * 60 * 1000; ///< a connection without a whole request this long is closed
+    /// Until login a connection sends only small requests (hello, ConnectAct, Login, the account-set
+    /// operations): a larger frame is refused before its bytes are kept.
+    qint64 preLoginFrameSize = 16 * 1024;
+    /// The first request (hello) must be complete this soon after the connection opened.
+    int helloTimeoutMs = 10 * 1000;
 };
 
 class ListenerPrivate;

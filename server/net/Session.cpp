@@ -2,6 +2,7 @@
 
 #include "FrameChannel.h"
 #include "RequestDispatcher.h"
+#include "server/ServerObject.h"
 #include "wire/AnswerCodec.h"
 #include "wire/WireError.h"
 
@@ -40,7 +41,9 @@ void Session::serve() {
     descriptor.handedOver(); // the socket closes it now
     // Requests and answers alternate: small frames must not wait for acknowledgements.
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    FrameChannel channel(socket, m_settings.maxFrameSize, m_settings.idleTimeoutMs, m_stop);
+    // Small frames and a short deadline until the hello; small frames until login.
+    FrameChannel channel(socket, qMin(m_settings.preLoginFrameSize, m_settings.maxFrameSize),
+                         m_settings.helloTimeoutMs, m_stop);
     // Declared after the socket: the object goes first, still on this thread.
     RequestDispatcher dispatcher(m_context, m_settings.maxFrameSize);
     const RequestDispatcher::Send send = [&channel](const QByteArray& payload) {
@@ -66,6 +69,10 @@ void Session::serve() {
                 channel.closeGracefully();
                 return;
             }
+            channel.setLimits(dispatcher.object() && dispatcher.object()->admitsLargeFrames()
+                                  ? m_settings.maxFrameSize
+                                  : qMin(m_settings.preLoginFrameSize, m_settings.maxFrameSize),
+                              m_settings.idleTimeoutMs);
             break;
         case FrameChannel::Read::Idle:
             channel.closeGracefully();

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
@@ -36,6 +37,7 @@ private slots:
         m_settings.busyTimeoutMs = 5000;
         auto plus = freshDatabase("plus.mdb");
         plus->executeScript("insert into t (Name, Qty) values ('ab', 7)");
+        freshDatabase("other.mdb");
     }
 
     void connectionString_data() {
@@ -237,6 +239,10 @@ private slots:
         db->execute("insert into t (Name, Qty) values (:n, :q)", {{"n", "x"}, {"q", 7}});
         QCOMPARE(db->queryValue("select Qty from t where Name = :n", {{"n", "X"}}).toInt(), 7);
         QVERIFY_THROWS_EXCEPTION(EngineError, db->execute("select 1", {{"missing", 1}}));
+        // A name with a NUL inside is not the name before the NUL.
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->execute("update t set Qty = 8 where Name = :n",
+                                                          {{QString::fromUtf8("n\0x", 3), "x"}}));
+        QCOMPARE(db->queryValue("select Qty from t where Name = 'x'").toInt(), 7);
     }
 
     void refusedStatements_data() {
@@ -263,6 +269,93 @@ private slots:
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
         QCOMPARE(db->queryValue("select count(*) from t").toInt(), 1);
+    }
+
+    // Client SQL on a confined connection stays within the file's own tables; what the Parts send
+    // (reads, writes, DDL on the file's tables, read-only PRAGMAs) keeps working.
+    void confinedClientSql_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("allowed");
+        const QString other = path("other.mdb");
+        QTest::newRow("attach") << QStringLiteral("attach database '%1' as o").arg(other) << false;
+        QTest::newRow("detach") << "detach database main" << false;
+        QTest::newRow("vacuum into") << QStringLiteral("vacuum into '%1'").arg(path("copy.mdb")) << false;
+        QTest::newRow("vacuum") << "vacuum" << false;
+        QTest::newRow("load_extension") << "select load_extension('/tmp/x.so')" << false;
+        QTest::newRow("fts3_tokenizer") << "select fts3_tokenizer('simple')" << false;
+        QTest::newRow("pragma synchronous off") << "pragma synchronous=OFF" << false;
+        QTest::newRow("pragma writable_schema") << "pragma writable_schema=1" << false;
+        QTest::newRow("pragma user_version set") << "pragma user_version=7" << false;
+        QTest::newRow("pragma journal_mode") << "pragma journal_mode=DELETE" << false;
+        QTest::newRow("read password record") << "select * from MSysNvInfo" << false;
+        QTest::newRow("password record in a sub-select")
+            << "select * from (select Value from MSysNvInfo) as v" << false;
+        QTest::newRow("change password record") << "delete from MSysNvInfo" << false;
+        QTest::newRow("trigger on password record")
+            << "create trigger tr after update on MSysNvInfo begin select 1; end" << false;
+        QTest::newRow("rename password record") << "alter table MSysNvInfo rename to x" << false;
+        QTest::newRow("drop password record") << "drop table MSysNvInfo" << false;
+        QTest::newRow("temp table shadowing") << "create temp table MSysNvSecret (a)" << false;
+        QTest::newRow("select") << "select count(*) from t" << true;
+        QTest::newRow("update") << "update t set Qty = 1" << true;
+        QTest::newRow("create table") << "create table own (a integer)" << true;
+        QTest::newRow("alter own table") << "alter table t add column Extra integer" << true;
+        QTest::newRow("index own table") << "create index ix_t on t (Qty)" << true;
+        QTest::newRow("trigger own table")
+            << "create trigger tt after insert on t begin select 1; end" << true;
+        QTest::newRow("pragma table_info") << "pragma table_info(t)" << true;
+        QTest::newRow("pragma user_version read") << "pragma user_version" << true;
+        QTest::newRow("built-in function") << "select upper('a')" << true;
+        QTest::newRow("registered function") << "select nv_add('a', 'b')" << true;
+    }
+
+    void confinedClientSql() {
+        QFETCH(QString, sql);
+        QFETCH(bool, allowed);
+        const QString name = QStringLiteral("confined_%1.mdb").arg(QTest::currentDataTag()).replace(' ', '_');
+        freshDatabase(name)->execute("insert into t (Name) values ('keep')");
+        EngineSettings confined = m_settings;
+        confined.confineClientSql = true;
+        auto db = openDatabase(path(name), confined);
+        try {
+            auto statement = db->prepare(sql);
+            while (statement->step()) {
+            }
+            QVERIFY2(allowed, "the statement ran");
+        } catch (const EngineError& e) {
+            QVERIFY2(!allowed, qPrintable(e.message()));
+            QVERIFY2(e.hasCode(errc::notAuthorized), qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(path("copy.mdb")));
+        // The server's own statements are not confined.
+        QCOMPARE(db->prepareNative("select count(*) from MSysNvInfo")->step(), true);
+        QCOMPARE(db->queryValue("select count(*) from t").toInt(), 1);
+        QCOMPARE(openDatabase(path(name), m_settings)->queryValue("pragma synchronous").toInt(), 2);
+    }
+
+    // rowsAffected counts the rows of this statement only: DDL and PRAGMAs changed none.
+    void rowsAffectedOfEveryKind_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<qint64>("rows");
+        QTest::newRow("update") << "update t set Qty = 2" << qint64(3);
+        QTest::newRow("create table") << "create table more (a integer)" << qint64(0);
+        QTest::newRow("pragma") << "pragma user_version" << qint64(0);
+        QTest::newRow("select") << "select * from t" << qint64(0);
+        QTest::newRow("delete none") << "delete from t where ID < 0" << qint64(0);
+    }
+
+    void rowsAffectedOfEveryKind() {
+        QFETCH(QString, sql);
+        QFETCH(qint64, rows);
+        auto db = freshDatabase(QStringLiteral("rows_%1.mdb").arg(QTest::currentDataTag()).replace(' ', '_'));
+        db->executeScript(
+            "insert into t (Name) values ('a'); insert into t (Name) values ('b'); insert into t "
+            "(Name) values ('c')");
+        db->execute("update t set Qty = 1");
+        auto statement = db->prepare(sql);
+        while (statement->step()) {
+        }
+        QCOMPARE(statement->rowsAffected(), rows);
     }
 
     void transactionRollsBackUnlessCommitted() {

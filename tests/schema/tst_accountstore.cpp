@@ -1,5 +1,6 @@
 // Account sets of a data folder: the rows of the account-set table and the folders with their databases.
 
+#include "DatabaseDump.h"
 #include "engine/Engine.h"
 #include "schema/AccountStore.h"
 #include "schema/DataFolder.h"
@@ -104,7 +105,9 @@ void TestAccountStore::createListRenameRemove() {
 
     const QString database = accounts.databasePath(QStringLiteral("HQ01"));
     QCOMPARE(database, dataDir() + QStringLiteral("/HQ01/NvData.mdb"));
-    QCOMPARE(fileHash(database), fileHash(dataDir() + QStringLiteral("/NvData.mdb")));
+    // An online backup of the template: the same content (the file header's counters may differ).
+    QCOMPARE(test::databaseDump(database, m_settings),
+             test::databaseDump(dataDir() + QStringLiteral("/NvData.mdb"), m_settings));
     {
         auto connection = openDatabase(database, m_settings);
         QCOMPARE(

@@ -3,6 +3,7 @@
 // them, several clients at once, and durability of acknowledged change sets.
 
 #include "ServerFixture.h"
+#include "schema/UserSecrets.h"
 #include "server/PasswordHash.h"
 #include "server/ServerMessages.h"
 
@@ -63,11 +64,9 @@ private:
             return m_hashAccount;
         const QString code = m_server->newAccount();
         auto db = m_server->openAccount(code);
-        auto insert = db->prepareNative(QStringLiteral(
-            "insert into AppUser (ID, uCode, uName, gName, uPwdHash) values (2, 'U2', '用户二', "
-            "'系统管理组', ?)"));
-        insert->bind(1, PasswordHash::make(QStringLiteral("u2"), 1000));
-        insert->step();
+        db->execute(QStringLiteral(
+            "insert into AppUser (ID, uCode, uName, gName) values (2, 'U2', '用户二', '系统管理组')"));
+        storeUserSecret(*db, QStringLiteral("U2"), PasswordHash::make(QStringLiteral("u2"), 1000));
         auto client = m_server->loginAsSys(code);
         client->call(QStringLiteral("ChangePassword"), {QString(), QStringLiteral("pw-1")});
         client->disconnect();
@@ -85,9 +84,7 @@ private:
     }
 
     QString storedHash(const QString& user) {
-        return m_server->openAccount(hashAccount())
-            ->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode = '%1'").arg(user))
-            .toString();
+        return userSecret(*m_server->openAccount(hashAccount()), user);
     }
     QVariant value(const QString& sql) { return m_db->queryValue(sql); }
 
@@ -526,10 +523,7 @@ private slots:
         // Each case starts from U2's own hash.
         const QString hashBefore = PasswordHash::make(QStringLiteral("u2"), 1000);
         auto db = m_server->openAccount(hashAccount());
-        auto reset = db->prepareNative(QStringLiteral("update AppUser set uPwdHash = ? where uCode = 'U2'"));
-        reset->bind(1, hashBefore);
-        reset->step();
-        reset.reset();
+        storeUserSecret(*db, QStringLiteral("U2"), hashBefore);
         db.reset();
         auto client = loginWithPassword();
         QVERIFY(client);
@@ -561,6 +555,101 @@ private slots:
         } catch (const wire::RemoteError& error) {
             QCOMPARE(error.message(), msg::wrongPassword());
         }
+        client->disconnect();
+    }
+
+    // Two clerks edit the same item of the register from the same first reading: the same column
+    // conflicts (the second is told, the first value stays); different columns both land.
+    void concurrentEditsOfTheRegister_data() {
+        QTest::addColumn<QString>("firstColumn");
+        QTest::addColumn<QString>("secondColumn");
+        QTest::addColumn<bool>("secondApplies");
+        QTest::newRow("same column") << "ItemName"
+                                     << "ItemName" << false;
+        QTest::newRow("different columns") << "ItemName"
+                                           << "GG" << true;
+    }
+
+    void concurrentEditsOfTheRegister() {
+        QFETCH(QString, firstColumn);
+        QFETCH(QString, secondColumn);
+        QFETCH(bool, secondApplies);
+        const QString prefix = QStringLiteral("LU%1-").arg(QTest::currentDataTag()).left(6);
+        addItems(prefix, 1);
+        const QString item = prefix + QStringLiteral("001");
+        auto first = m_server->loginAsSys(m_code);
+        auto second = m_server->loginAsSys(m_code);
+        const QString sql = QStringLiteral("select * from zc_item where ItemNO = '%1'").arg(item);
+        const wire::OpenAnswer one = first->open(openRequest("pZC_Item", sql));
+        const wire::OpenAnswer two = second->open(openRequest("pZC_Item", sql));
+        QCOMPARE(one.rows.size(), 1);
+        const wire::ApplyAnswer firstAnswer = first->apply(applyRequest(
+            "pZC_Item", one.columns, {modifyRow(one.columns, one.rows[0], {{firstColumn, "甲"}})}));
+        QVERIFY(firstAnswer.failed.isEmpty());
+        const wire::ApplyAnswer secondAnswer = second->apply(applyRequest(
+            "pZC_Item", two.columns, {modifyRow(two.columns, two.rows[0], {{secondColumn, "乙"}})}));
+        if (secondApplies) {
+            QVERIFY2(secondAnswer.failed.isEmpty(), qPrintable(secondAnswer.failed.value(0).message));
+        } else {
+            QCOMPARE(secondAnswer.failed.size(), 1);
+            QCOMPARE(secondAnswer.failed[0].message, msg::recordChanged());
+        }
+        QCOMPARE(value(QStringLiteral("select %1 from zc_item where ItemNO = '%2'").arg(firstColumn, item))
+                     .toString(),
+                 QStringLiteral("甲"));
+        if (secondApplies)
+            QCOMPARE(
+                value(QStringLiteral("select %1 from zc_item where ItemNO = '%2'").arg(secondColumn, item))
+                    .toString(),
+                QStringLiteral("乙"));
+        first->disconnect();
+        second->disconnect();
+    }
+
+    // A change set never drops what it cannot write while reporting the row applied.
+    void unwritableChangesAreRefused_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("kind"); ///< insert or modify
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("insert, unknown column")
+            << "pZC_Item"
+            << "select * from zc_item where 1=2"
+            << "insert" << QVariantMap{{"ItemNO", "UNK-1"}, {"Nope", "x"}} << msg::fieldNotFound("Nope");
+        QTest::newRow("modify, unknown column")
+            << "pZC_Item"
+            << "select * from zc_item"
+            << "modify" << QVariantMap{{"Nope", "x"}} << msg::fieldNotFound("Nope");
+        QTest::newRow("modify, only a withheld column")
+            << "pAppUser"
+            << "select * from AppUser"
+            << "modify" << QVariantMap{{"uPwdHash", PasswordHash::make("x", 1000)}}
+            << msg::fieldNotWritable("uPwdHash");
+    }
+
+    void unwritableChangesAreRefused() {
+        QFETCH(QString, provider);
+        QFETCH(QString, sql);
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, message);
+        addItems(QStringLiteral("UW%1-").arg(QTest::currentDataTag()).left(6), 1);
+        auto client = m_server->loginAsSys(m_code);
+        wire::OpenAnswer answer = client->open(openRequest(provider, sql));
+        ColumnList columns = answer.columns;
+        ColumnInfo extra;
+        extra.name = QStringLiteral("Nope");
+        columns.append(extra);
+        for (wire::Row& row : answer.rows)
+            row.append(QVariant());
+        const wire::ChangeRow change = kind == QLatin1String("insert")
+                                           ? insertRow(columns, values)
+                                           : modifyRow(columns, answer.rows.value(0), values);
+        const wire::ApplyAnswer applied = client->apply(applyRequest(provider, columns, {change}));
+        QCOMPARE(applied.failed.size(), 1);
+        QCOMPARE(applied.failed[0].message, message);
+        QCOMPARE(value("select count(*) from zc_item where ItemNO = 'UNK-1'").toInt(), 0);
         client->disconnect();
     }
 

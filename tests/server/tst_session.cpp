@@ -6,6 +6,7 @@
 #include "engine/ConnectionString.h"
 #include "schema/AccountStore.h"
 #include "schema/DataFolder.h"
+#include "schema/UserSecrets.h"
 #include "server/DmsBb.h"
 #include "server/PasswordHash.h"
 #include "server/ServerMessages.h"
@@ -40,10 +41,7 @@ private:
     /// Gives a user of an account set a password, as ChangePassword stores it.
     void setPassword(const QString& code, const QString& user, const QString& password) {
         auto db = m_fixture->openAccount(code);
-        auto update = db->prepareNative(QStringLiteral("update AppUser set uPwdHash = ? where uCode = ?"));
-        update->bind(1, PasswordHash::make(password, 1000));
-        update->bind(2, user);
-        update->step();
+        storeUserSecret(*db, user, PasswordHash::make(password, 1000));
     }
 
     QStringList folderNames() const {
@@ -126,15 +124,23 @@ private slots:
                  QDir::cleanPath(QDir(m_fixture->dataDir()).filePath("NvData.mdb")));
         datas.Login(QStringLiteral("SYS"), QString());
         QCOMPARE(registerMarker(datas), QString());
+        // The template is open read-only: a department written there would reach every new account set.
+        const QString before =
+            datas.open(openRequest("pTmp", "select count(*) from BM")).rows[0][0].toString();
+        const QString message = errorOf(
+            [&] { datas.execute(executeRequest("pTmpf", "insert into BM (ID, MC) values (999, 'x')")); });
+        QVERIFY2(message.contains(QLatin1String("readonly")), qPrintable(message));
+        QCOMPARE(datas.open(openRequest("pTmp", "select count(*) from BM")).rows[0][0].toString(), before);
     }
 
     void missingFolderFailsAtFirstDataRequest() {
         TDatas datas(context());
         QCOMPARE(datas.ConnectAct(QString(), QStringLiteral("NOFOLDER"), QString(), QString()), 0);
-        QVERIFY(errorOf([&] { datas.GetUsers(); }).startsWith(QLatin1String("Could not find file")));
-        QVERIFY(errorOf([&] {
-                    call(datas, "Login", {"SYS", ""});
-                }).startsWith(QLatin1String("Could not find file")));
+        // The client learns that the account set is missing, not where the server keeps its files.
+        const QString usersError = errorOf([&] { datas.GetUsers(); });
+        QCOMPARE(usersError, msg::accountSetNotFound());
+        QVERIFY2(!usersError.contains(m_fixture->dataDir()), qPrintable(usersError));
+        QCOMPARE(errorOf([&] { call(datas, "Login", {"SYS", ""}); }), msg::accountSetNotFound());
         // The instance survives: another account set can still be chosen.
         QCOMPARE(datas.ConnectAct(QString(), m_first, QString(), QString()), 0);
         QVERIFY(!datas.GetUsers().isEmpty());
@@ -246,10 +252,7 @@ private slots:
         const QString log = context().log.text();
         QVERIFY(!log.contains(QLatin1String("新密码1")) &&
                 !log.contains(QLatin1String("uPwdHash"), Qt::CaseInsensitive));
-        const QString stored =
-            m_fixture->openAccount(code)
-                ->queryValue(QStringLiteral("select uPwdHash from AppUser where uCode='SYS'"))
-                .toString();
+        const QString stored = userSecret(*m_fixture->openAccount(code), QStringLiteral("SYS"));
         QVERIFY(stored.startsWith(QLatin1String("pbkdf2-sha256$")));
     }
 

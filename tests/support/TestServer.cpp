@@ -82,7 +82,7 @@ void TestDataFolder::addUser(const QString& account, int id, const QString& code
     insert->bind(3, name);
     insert->bind(4, group);
     insert->step();
-    storePasswordHash(*db, id, PasswordHash::make(password, m_context->settings.passwordIterations));
+    storePasswordHash(*db, code, PasswordHash::make(password, m_context->settings.passwordIterations));
 }
 
 void TestDataFolder::setPassword(const QString& account, const QString& code, const QString& password) const {
@@ -90,7 +90,7 @@ void TestDataFolder::setPassword(const QString& account, const QString& code, co
     const std::optional<UserRecord> user = findUser(*db, code);
     if (!user)
         throw std::runtime_error("no such user");
-    storePasswordHash(*db, user->id, PasswordHash::make(password, m_context->settings.passwordIterations));
+    storePasswordHash(*db, user->code, PasswordHash::make(password, m_context->settings.passwordIterations));
 }
 
 bool TestDataFolder::passwordIs(const QString& account, const QString& code, const QString& password) const {

@@ -821,7 +821,7 @@ void TestNvctl::remoteLoginRefusals_data() {
     QTest::newRow("unknown account set") << "NOPE"
                                          << "SYS"
                                          << ""
-                                         << "NOPE";
+                                         << "the account set was not found";
     QTest::newRow("server not listening") << "R1"
                                           << "SYS"
                                           << ""
@@ -870,10 +870,12 @@ void TestNvctl::passwdThenLogin() {
     QCOMPARE(withOld.exitCode, 1);
     QVERIFY2(withOld.errText().contains(QStringLiteral("无效的密码, 请重新输入!")), withOld.err.constData());
 
-    // Only a salted hash is stored.
-    const QVector<QStringList> stored = query(data, "P1", "select uPwdHash from AppUser");
-    QCOMPARE(stored.size(), 2);
-    QVERIFY(!stored.at(1).first().isEmpty() && !stored.at(1).first().contains(password));
+    // Only a salted hash is stored, in the server-only table.
+    const QVector<QStringList> stored =
+        query(data, "P1", "select Hash from MSysNvSecret where uCode = 'SYS'");
+    QCOMPARE(stored.size(), 2); // the header and the row
+    QVERIFY(stored.at(1).first().startsWith(QLatin1String("pbkdf2-sha256$")) &&
+            !stored.at(1).first().contains(password));
 
     // --empty gives SYS the empty password of a new account set again.
     const Result emptied = nvctl({"passwd", "--data", data, "--account", "P1", "--user", "SYS", "--empty"});
@@ -918,7 +920,8 @@ void TestNvctl::passwdRefusals() {
                    {{QStringLiteral("NV_NEW_PASSWORD"), QStringLiteral("Alt-Passwort")}})
                  .exitCode,
              0);
-    const QVector<QStringList> before = query(data, "Q1", "select uCode, uPwdHash from AppUser");
+    const QVector<QStringList> before =
+        query(data, "Q1", "select uCode, Hash from MSysNvSecret order by uCode");
 
     const Result result = nvctl(QStringList{"passwd", "--data", data, "--account"} + extra, QString(),
                                 QString(), {{QStringLiteral("NV_NEW_PASSWORD"), newPassword}});
@@ -927,7 +930,7 @@ void TestNvctl::passwdRefusals() {
     QVERIFY2(result.errText().contains(message), result.err.constData());
     if (!newPassword.isEmpty())
         QVERIFY(!result.errText().contains(newPassword));
-    QCOMPARE(query(data, "Q1", "select uCode, uPwdHash from AppUser"), before);
+    QCOMPARE(query(data, "Q1", "select uCode, Hash from MSysNvSecret order by uCode"), before);
 }
 
 QTEST_GUILESS_MAIN(TestNvctl)

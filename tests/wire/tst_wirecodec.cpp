@@ -510,6 +510,32 @@ private slots:
         QTest::newRow("args not an array")
             << map({{"req", QStringLiteral("call")}, {"name", QStringLiteral("x")}, {"args", 1}})
             << "expected array for \"args\"";
+        QTest::newRow("duplicate key") << map({{"req", QStringLiteral("close")},
+                                               {"provider", QStringLiteral("pTmp")},
+                                               {"provider", QStringLiteral("pAppUser")}})
+                                       << "duplicate map key provider";
+        // {"req": "close", "provider": "pTmp", ("prov" "ider"): "pApp"}, the last key as a chunked text.
+        QTest::newRow("duplicate key, the second in chunks")
+            << QByteArray::fromHex("a36372657165636c6f73656870726f76696465726470546d70"
+                                   "7f6470726f766469646572ff6470417070")
+            << "duplicate map key provider";
+        QTest::newRow("duplicate parameter name") << cbor([](QCborStreamWriter& w) {
+            w.startMap(4);
+            w.append(QLatin1StringView("req"));
+            w.append(QLatin1StringView("execute"));
+            w.append(QLatin1StringView("provider"));
+            w.append(QLatin1StringView("pTmp"));
+            w.append(QLatin1StringView("sql"));
+            w.append(QLatin1StringView("select :a"));
+            w.append(QLatin1StringView("params"));
+            w.startMap(2);
+            w.append(QLatin1StringView("a"));
+            w.append(1);
+            w.append(QLatin1StringView("a"));
+            w.append(2);
+            w.endMap();
+            w.endMap();
+        }) << "duplicate map key a";
         QTest::newRow("nesting bomb")
             << requestWithRaw("call", "args", nested(100000)) << "nesting deeper than 64";
         QTest::newRow("nesting bomb in an ignored key")

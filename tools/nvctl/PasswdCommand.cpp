@@ -6,6 +6,7 @@
 #include "PasswordInput.h"
 #include "engine/Engine.h"
 #include "schema/AccountStore.h"
+#include "schema/UserSecrets.h"
 #include "server/PasswordHash.h"
 #include "server/ServerSettings.h"
 #include "server/UserLogin.h"
@@ -54,13 +55,14 @@ int runPasswd(const ParsedCommand& command) {
     const EngineSettings settings = engineSettingsFromEnvironment();
     const AccountStore store(dataDir, settings);
     auto connection = openDatabase(accountDatabasePath(store, account), settings);
+    ensureUserSecrets(*connection); // a folder of an earlier version keeps its hashes in AppUser
 
     // The user is looked up as the login looks it up: its code bound as a parameter, without regard to case.
     const std::optional<UserRecord> user = findUser(*connection, code);
     if (!user)
         throw CommandFailure(QStringLiteral("There is no user '%1' in account set '%2'.").arg(code, account));
     const QString password = newPassword(command, user->code, account);
-    storePasswordHash(*connection, user->id,
+    storePasswordHash(*connection, user->code,
                       PasswordHash::make(password, ServerSettings().passwordIterations));
     writeOut(QStringLiteral("Password of %1 in %2 changed.\n").arg(user->code, account));
     return ExitOk;
