@@ -163,20 +163,20 @@ void TfrmMain::buildToolBar() {
     toobar_nv->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    for (const MainToolButton& spec : mainToolButtons()) {
-        const MainMenuEntry* twin = findMainMenuEntry(QString::fromLatin1(spec.twin));
+    for (const MainToolButton& tool : mainToolButtons()) {
+        const MainMenuEntry* twin = findMainMenuEntry(QString::fromLatin1(tool.twin));
         Q_ASSERT(twin);
-        if (spec.separatorBefore)
+        if (tool.separatorBefore)
             toobar_nv->addSeparator();
         auto* button = new QToolButton(toobar_nv);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setText(QString::fromUtf8(spec.caption));
+        button->setObjectName(QString::fromLatin1(tool.name));
+        button->setText(QString::fromUtf8(tool.caption));
         button->setIcon(mainMenuIcon(*twin));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, twin] { run(*twin); });
         // A hidden widget of a tool bar is hidden through its action.
-        toobar_nv->addWidget(button)->setVisible(spec.visible);
+        toobar_nv->addWidget(button)->setVisible(tool.visible);
         m_buttons.insert(button->objectName(), button);
     }
     toobar_nv->addSeparator();
@@ -348,10 +348,10 @@ void TfrmMain::applyFunctionRights() {
 
 void TfrmMain::mirrorRightsOnToolBar() {
     // Only buttons whose twin is governed by rights mirror it; the others stay enabled.
-    for (const MainToolButton& spec : mainToolButtons()) {
-        const QString twin = QString::fromLatin1(spec.twin);
+    for (const MainToolButton& tool : mainToolButtons()) {
+        const QString twin = QString::fromLatin1(tool.twin);
         if (isGovernedCommand(twin))
-            m_buttons.value(QString::fromLatin1(spec.name))->setEnabled(commandEnabled(twin));
+            m_buttons.value(QString::fromLatin1(tool.name))->setEnabled(commandEnabled(twin));
     }
 }
 
